@@ -1,0 +1,44 @@
+// What the conversion knows about the product's data: the table, the two passes
+// with their selections and tag replacements, the write-back statement, and the
+// rewrite of one row's text. Fixed data and pure text processing only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostconvert {
+
+struct TTagReplacement {
+  std::string OldTag;  // never empty; matched byte for byte
+  std::string NewTag;
+};
+
+// The caption of the main window that shows a pass's counter.
+enum class TCounterLabel { Label5, Label6 };
+
+struct TConversionPass {
+  std::string SelectionSql;
+  std::vector<TTagReplacement> Replacements;  // applied in order, each to the result of the one before
+  TCounterLabel CounterLabel;
+};
+
+// The two passes, in the order they run.
+const std::vector<TConversionPass>& ConversionPasses();
+
+// "update dbtable set xmldsc=:xmldsc where id=:id;"
+extern const char* const RowUpdateSql;
+
+// The statement that counts the rows a pass's selection will return: the same
+// table and condition, "select count(*)" in place of the column list.
+std::string PassCountSql(const TConversionPass& pass);
+
+// Applies the pass's replacements in order: every occurrence, left to right,
+// never overlapping, the inserted text never searched again. Linear in the text's
+// length; bytes outside the occurrences are copied unchanged. The text is taken by
+// value so that a caller can move a large one in and have it rewritten in place.
+std::string RewriteTags(std::string text, const TConversionPass& pass);
+
+// One replacement step of RewriteTags.
+std::string ReplaceEvery(std::string text, const std::string& oldTag, const std::string& newTag);
+
+}  // namespace ostconvert

@@ -1,0 +1,49 @@
+// RunConversion: the whole conversion of one database file, as the Start button
+// runs it.
+//
+// It checks the file, attaches, runs both passes (the server counts and selects
+// each pass's rows; every row is rewritten and written back in a transaction of
+// its own, so it is durable once counted), detaches and reports "Готово". A window
+// takes part only through the four operations it hands in. A failure propagates
+// unchanged, after the run has closed the cursor, rolled back both transactions
+// and detached, so that the next run starts clean; rows committed before it stay.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "conversion/passes.h"
+#include "database/fib_database.h"
+#include "database/fib_query.h"
+#include "database/fib_transaction.h"
+
+namespace ostconvert {
+
+// The database components that the main window owns, wired as its form
+// describes them; ownerName heads their name paths ("Form1.pFIBQuery1").
+struct TConversionComponents {
+  explicit TConversionComponents(const std::string& ownerName = "Form1");
+
+  // Declared in this order so that destruction frees the statements, then rolls
+  // back the transactions, then detaches.
+  TpFIBDatabase pFIBDatabase1;
+  TpFIBTransaction pFIBTransaction1;  // reading: the selections and their cursors
+  TpFIBTransaction pFIBTransaction2;  // writing: one row at a time
+  TpFIBQuery pFIBQuery1;              // the selection of each pass
+  TpFIBQuery pFIBQuery2;              // the write-back of one row
+};
+
+// What the window does for a run. Texts are UTF-8.
+struct TWindowOperations {
+  std::function<void()> ShowMissingFileBox;
+  std::function<void(const std::string&)> SetStatusCaption;  // Label1
+  std::function<void(TCounterLabel, const std::string&)> SetCounterCaption;
+  std::function<void()> ProcessPendingMessages;
+};
+
+inline constexpr const char* kStatusWorking = "Работаем";
+inline constexpr const char* kStatusDone = "Готово";
+
+void RunConversion(const std::string& fileName, TConversionComponents& components, const TWindowOperations& window);
+
+}  // namespace ostconvert

@@ -1,0 +1,71 @@
+#include "database/client_library.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "database/errors.h"
+#include "database/os_library.h"
+
+namespace ostconvert {
+
+namespace {
+
+template <typename F>
+void Bind(void* library, F& slot, const char* name) {
+  os::TOsError error;
+  void* p = os::FindSymbol(library, name, &error);
+  if (p == nullptr)
+    throw EOSError("System Error.  Code: " + std::to_string(error.Code) + ".\n" + error.Text, error.Code);
+  slot = reinterpret_cast<F>(p);
+}
+
+}  // namespace
+
+const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::string& programDirectory) {
+  // The loaded libraries are process-wide by nature; the lock keeps the cache sound
+  // should a front end ever open connections from two threads.
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<TFbClient>> loaded;
+  std::lock_guard<std::mutex> guard(lock);
+
+  auto found = loaded.find(libraryName);
+  if (found != loaded.end()) return *found->second;
+
+  const std::string path = os::IsRelativeWithFolder(libraryName) ? os::JoinPath(programDirectory, libraryName)
+                                                                 : libraryName;
+  void* library = os::LoadLibrary(path);
+  if (library == nullptr) throw Exception("Can't load library " + libraryName + " ");
+
+  // A library that lacks an entry point stays loaded (as the system keeps it) but
+  // is not remembered, so every Open reports the same failure.
+  auto client = std::make_unique<TFbClient>();
+  Bind(library, client->isc_attach_database, "isc_attach_database");
+  Bind(library, client->isc_detach_database, "isc_detach_database");
+  Bind(library, client->isc_database_info, "isc_database_info");
+  Bind(library, client->isc_start_multiple, "isc_start_multiple");
+  Bind(library, client->isc_commit_transaction, "isc_commit_transaction");
+  Bind(library, client->isc_rollback_transaction, "isc_rollback_transaction");
+  Bind(library, client->isc_dsql_alloc_statement2, "isc_dsql_alloc_statement2");
+  Bind(library, client->isc_dsql_prepare, "isc_dsql_prepare");
+  Bind(library, client->isc_dsql_sql_info, "isc_dsql_sql_info");
+  Bind(library, client->isc_dsql_describe_bind, "isc_dsql_describe_bind");
+  Bind(library, client->isc_dsql_describe, "isc_dsql_describe");
+  Bind(library, client->isc_dsql_execute, "isc_dsql_execute");
+  Bind(library, client->isc_dsql_fetch, "isc_dsql_fetch");
+  Bind(library, client->isc_dsql_free_statement, "isc_dsql_free_statement");
+  Bind(library, client->isc_create_blob2, "isc_create_blob2");
+  Bind(library, client->isc_open_blob2, "isc_open_blob2");
+  Bind(library, client->isc_get_segment, "isc_get_segment");
+  Bind(library, client->isc_put_segment, "isc_put_segment");
+  Bind(library, client->isc_blob_info, "isc_blob_info");
+  Bind(library, client->isc_close_blob, "isc_close_blob");
+  Bind(library, client->isc_cancel_blob, "isc_cancel_blob");
+  Bind(library, client->isc_vax_integer, "isc_vax_integer");
+  Bind(library, client->isc_sqlcode, "isc_sqlcode");
+  Bind(library, client->isc_sql_interprete, "isc_sql_interprete");
+  Bind(library, client->fb_interpret, "fb_interpret");
+  return *loaded.emplace(libraryName, std::move(client)).first->second;
+}
+
+}  // namespace ostconvert

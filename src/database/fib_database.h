@@ -1,0 +1,62 @@
+// TpFIBDatabase: the one connection to a Firebird database file.
+//
+// Open attaches with the block built from DBParams, loads the client library named
+// by LibraryName on first use, and lowers the dialect to the database's own. Close
+// ends every registered transaction by its TimeoutAction (rollback here), releases
+// every registered statement and detaches; a connection found lost is dropped
+// silently. The destructor does the same as Close, all failures ignored.
+#pragma once
+
+#include <ibase.h>
+
+#include <string>
+#include <vector>
+
+#include "database/client_library.h"
+#include "database/component.h"
+
+namespace ostconvert {
+
+class TpFIBTransaction;
+class TpFIBQuery;
+
+class TpFIBDatabase : public TComponent {
+ public:
+  using TComponent::TComponent;
+  ~TpFIBDatabase();
+
+  // Settings, given by the deployment before the first Open.
+  std::vector<std::string> DBParams;
+  int SQLDialect = 3;
+  std::string LibraryName;
+  std::string ProgramDirectory;  // where a relative LibraryName with a folder part is looked for
+
+  const std::string& DBName() const { return dbName_; }
+  void SetDBName(const std::string& name);
+
+  void Open();
+  void Close();
+  bool Connected() const { return handle_ != 0; }
+  int CurrentDialect() const { return dialect_; }
+
+  // For the transactions and statements of this layer.
+  isc_db_handle* Handle() { return &handle_; }
+  const TFbClient& Client() const;
+  void Register(TpFIBTransaction* transaction);
+  void Unregister(TpFIBTransaction* transaction);
+  void Register(TpFIBQuery* query);
+  void Unregister(TpFIBQuery* query);
+
+ private:
+  void ReadDialect();
+  void CloseConnection(bool raiseStatementFailures);
+
+  std::string dbName_;
+  isc_db_handle handle_ = 0;
+  const TFbClient* client_ = nullptr;
+  int dialect_ = 3;
+  std::vector<TpFIBTransaction*> transactions_;
+  std::vector<TpFIBQuery*> queries_;
+};
+
+}  // namespace ostconvert

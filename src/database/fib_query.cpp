@@ -1,0 +1,466 @@
+#include "database/fib_query.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/errors.h"
+#include "database/fib_database.h"
+#include "database/fib_transaction.h"
+#include "database/sql_params.h"
+#include "database/status_vector.h"
+
+namespace ostconvert {
+
+namespace {
+
+constexpr ISC_STATUS kInvalidCursorReference = 335544572L;
+constexpr ISC_STATUS kInvalidStatementHandle = 335544485L;
+constexpr ISC_STATUS kCursorAlreadyClosed = 335544577L;
+constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
+constexpr unsigned short kSegmentSize = 32767;
+constexpr short kCoercedTextLength = 64;  // other column types arrive as text of this room
+
+bool SameNameIgnoringCase(const char* a, size_t aLength, const std::string& b) {
+  if (aLength != b.size()) return false;
+  for (size_t i = 0; i < aLength; ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string ScaledDecimal(long long value, short scale) {
+  // Built from the unsigned magnitude so that the smallest BIGINT prints right.
+  const bool negative = value < 0;
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
+  std::string digits = std::to_string(magnitude);
+  if (scale < 0) {
+    const size_t places = static_cast<size_t>(-scale);
+    if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
+    digits.insert(digits.size() - places, 1, '.');
+  } else {
+    digits.append(static_cast<size_t>(scale), '0');
+  }
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+// An XSQLDA of any size, owned; held in whole XSQLDA elements to keep it aligned.
+struct TpFIBQuery::TSqlda {
+  explicit TSqlda(short count)
+      : storage((XSQLDA_LENGTH(std::max<short>(count, 1)) + sizeof(XSQLDA) - 1) / sizeof(XSQLDA)) {
+    Get()->version = SQLDA_VERSION1;
+    Get()->sqln = std::max<short>(count, 1);
+  }
+  XSQLDA* Get() { return storage.data(); }
+  std::vector<XSQLDA> storage;
+  std::vector<XSQLVAR> described;  // the parameters as the server described them
+};
+
+// ---- text -------------------------------------------------------------------
+
+void TSQLLines::Clear() {
+  if (lines_.empty()) return;
+  query_.BeforeTextChange();
+  lines_.clear();
+  query_.AfterTextChange();
+}
+
+void TSQLLines::Add(const std::string& line) {
+  query_.BeforeTextChange();
+  lines_.push_back(line);
+  query_.AfterTextChange();
+}
+
+std::string TSQLLines::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\r\n";
+  return text;
+}
+
+TpFIBQuery::TpFIBQuery(std::string name, std::string ownerPath, TpFIBDatabase& database,
+                       TpFIBTransaction& transaction)
+    : TComponent(std::move(name), std::move(ownerPath)), database_(database), transaction_(transaction) {
+  database_.Register(this);
+  transaction_.Register(this);
+}
+
+TpFIBQuery::~TpFIBQuery() {
+  try {
+    FreeHandle();
+  } catch (...) {
+    ForgetHandle();
+  }
+  transaction_.Unregister(this);
+  database_.Unregister(this);
+}
+
+void TpFIBQuery::BeforeTextChange() {
+  if (cursorOpen_)
+    throw EFIBClientError("Can't change sql text because " + NamePath() + " dataset open.");
+}
+
+void TpFIBQuery::AfterTextChange() {
+  FreeHandle();
+  TParsedSql parsed = ReplaceNamedParams(SQL.Text());
+  serverText_ = std::move(parsed.Text);
+  paramNames_ = std::move(parsed.ParamNames);
+  paramValues_.assign(paramNames_.size(), std::string());
+  paramAssigned_.assign(paramNames_.size(), false);
+}
+
+// ---- prepare and execute ----------------------------------------------------
+
+void TpFIBQuery::CheckStatus(const ISC_STATUS* status) {
+  TStatusVector copy;
+  std::copy(status, status + ISC_STATUS_LENGTH, copy.Data());
+  if (copy.Failed()) copy.Raise(database_.Client(), NamePath());
+}
+
+void TpFIBQuery::Prepare() {
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  client.isc_dsql_alloc_statement2(&status, database_.Handle(), &handle_);
+  if (status.Failed()) {
+    handle_ = 0;
+    status.Raise(client, NamePath());
+  }
+  try {
+    PrepareAllocated();
+  } catch (...) {
+    // A half-prepared statement must not pass for a prepared one.
+    TStatusVector ignored;
+    client.isc_dsql_free_statement(&ignored, &handle_, DSQL_drop);
+    ForgetHandle();
+    throw;
+  }
+}
+
+void TpFIBQuery::PrepareAllocated() {
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  // Texts that do not fit the client's 16-bit length go as a terminated string.
+  const unsigned short length =
+      serverText_.size() < 65536 ? static_cast<unsigned short>(serverText_.size()) : 0;
+  client.isc_dsql_prepare(&status, transaction_.Handle(), &handle_, length, serverText_.c_str(),
+                          static_cast<unsigned short>(database_.CurrentDialect()), nullptr);
+  if (status.Failed()) status.Raise(client, NamePath());
+
+  const char items[] = {isc_info_sql_stmt_type};
+  char reply[16] = {};
+  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
+  CheckStatus(status.Data());
+  statementType_ = 0;
+  if (reply[0] == isc_info_sql_stmt_type) {
+    const short length2 = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
+    statementType_ = static_cast<int>(client.isc_vax_integer(reply + 3, length2));
+  }
+
+  in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
+  client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
+  CheckStatus(status.Data());
+  if (in_->Get()->sqld > in_->Get()->sqln) {
+    in_ = std::make_unique<TSqlda>(in_->Get()->sqld);
+    client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
+    CheckStatus(status.Data());
+  }
+  if (static_cast<size_t>(in_->Get()->sqld) != paramNames_.size())
+    throw EFIBClientError(NamePath() + ": the statement's parameters do not match its markers.");
+  in_->described.assign(in_->Get()->sqlvar, in_->Get()->sqlvar + in_->Get()->sqld);
+  DescribeColumns();
+}
+
+void TpFIBQuery::DescribeColumns() {
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  out_ = std::make_unique<TSqlda>(8);
+  client.isc_dsql_describe(&status, &handle_, SQLDA_VERSION1, out_->Get());
+  CheckStatus(status.Data());
+  if (out_->Get()->sqld > out_->Get()->sqln) {
+    out_ = std::make_unique<TSqlda>(out_->Get()->sqld);
+    client.isc_dsql_describe(&status, &handle_, SQLDA_VERSION1, out_->Get());
+    CheckStatus(status.Data());
+  }
+
+  XSQLDA* da = out_->Get();
+  std::vector<size_t> offsets(static_cast<size_t>(da->sqld));
+  size_t size = 0;
+  for (short i = 0; i < da->sqld; ++i) {
+    XSQLVAR& v = da->sqlvar[i];
+    switch (v.sqltype & ~1) {
+      case SQL_TEXT:
+      case SQL_SHORT:
+      case SQL_LONG:
+      case SQL_INT64:
+      case SQL_BLOB:
+        break;
+      case SQL_VARYING:
+        v.sqllen = static_cast<short>(v.sqllen + 2);  // room for the length word; undone below
+        break;
+      default:
+        // Every other type comes to us as the server's own text of the value.
+        v.sqltype = static_cast<short>(SQL_VARYING | (v.sqltype & 1));
+        v.sqlsubtype = 0;
+        v.sqlscale = 0;
+        v.sqllen = static_cast<short>(kCoercedTextLength + 2);
+        break;
+    }
+    size = (size + 7) & ~size_t{7};
+    offsets[static_cast<size_t>(i)] = size;
+    size += static_cast<size_t>(static_cast<unsigned short>(v.sqllen));
+    if ((v.sqltype & ~1) == SQL_VARYING) v.sqllen = static_cast<short>(v.sqllen - 2);
+  }
+  rowBuffer_.assign(size + 8, 0);
+  nullFlags_.assign(static_cast<size_t>(da->sqld), 0);
+  for (short i = 0; i < da->sqld; ++i) {
+    da->sqlvar[i].sqldata = rowBuffer_.data() + offsets[static_cast<size_t>(i)];
+    da->sqlvar[i].sqlind = &nullFlags_[static_cast<size_t>(i)];
+    da->sqlvar[i].sqltype = static_cast<short>(da->sqlvar[i].sqltype | 1);  // always report NULLs
+  }
+}
+
+ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  isc_blob_handle blob = 0;
+  ISC_QUAD id{};
+  client.isc_create_blob2(&status, database_.Handle(), transaction_.Handle(), &blob, &id, 0, nullptr);
+  if (status.Failed()) status.Raise(client, NamePath());
+  for (size_t pos = 0; pos < text.size(); pos += kSegmentSize) {
+    const auto length = static_cast<unsigned short>(std::min<size_t>(kSegmentSize, text.size() - pos));
+    client.isc_put_segment(&status, &blob, length, text.data() + pos);
+    if (status.Failed()) {
+      TStatusVector ignored;
+      client.isc_cancel_blob(&ignored, &blob);
+      status.Raise(client, NamePath());
+    }
+  }
+  client.isc_close_blob(&status, &blob);
+  if (status.Failed()) {
+    TStatusVector ignored;
+    client.isc_cancel_blob(&ignored, &blob);
+    status.Raise(client, NamePath());
+  }
+  return id;
+}
+
+void TpFIBQuery::ExecQuery() {
+  if (!Prepared()) Prepare();
+  const TFbClient& client = database_.Client();
+
+  XSQLDA* in = in_->Get();
+  std::vector<ISC_QUAD> blobIds(static_cast<size_t>(in->sqld));
+  std::vector<short> inNull(static_cast<size_t>(in->sqld));
+  for (short i = 0; i < in->sqld; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    XSQLVAR& v = in->sqlvar[i];
+    v = in_->described[k];  // an earlier execute may have changed the types
+    v.sqlind = &inNull[k];
+    if (!paramAssigned_[k]) {
+      inNull[k] = -1;
+      v.sqltype = static_cast<short>(v.sqltype | 1);
+      v.sqldata = nullptr;
+      continue;
+    }
+    const std::string& value = paramValues_[k];
+    const int describedType = v.sqltype & ~1;
+    if (describedType == SQL_BLOB || value.size() > kMaxTextParameter) {
+      blobIds[k] = WriteBlob(value);
+      if (describedType != SQL_BLOB) {
+        // A long text for a character parameter: a text BLOB in the parameter's character set.
+        v.sqlscale = v.sqlsubtype;
+        v.sqlsubtype = isc_blob_text;
+      }
+      v.sqltype = SQL_BLOB | 1;
+      v.sqllen = sizeof(ISC_QUAD);
+      v.sqldata = reinterpret_cast<char*>(&blobIds[k]);
+    } else {
+      if (describedType != SQL_TEXT && describedType != SQL_VARYING) {
+        v.sqlsubtype = 0;  // the server converts the text to the parameter's type
+      }
+      v.sqltype = SQL_TEXT | 1;
+      v.sqlscale = 0;
+      v.sqllen = static_cast<short>(value.size());
+      v.sqldata = const_cast<char*>(value.data());
+    }
+  }
+
+  TStatusVector status;
+  client.isc_dsql_execute(&status, transaction_.Handle(), &handle_, SQLDA_VERSION1, in);
+  if (status.Failed()) status.Raise(client, NamePath());
+
+  if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
+    cursorOpen_ = true;
+    eof_ = false;
+    fetched_ = 0;
+    if (GoToFirstRecordOnExecute) Next();
+  }
+}
+
+// ---- cursor -----------------------------------------------------------------
+
+void TpFIBQuery::Next() {
+  if (Eof()) return;
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  const ISC_STATUS result = client.isc_dsql_fetch(&status, &handle_, SQLDA_VERSION1, out_->Get());
+  if (result == 0) {
+    ++fetched_;
+    return;
+  }
+  if (result == 100 || status.HasErrorCode(kInvalidCursorReference)) {
+    eof_ = true;
+    return;
+  }
+  // A failed fetch must never look like the end of the rows.
+  try {
+    Close();
+  } catch (...) {
+    // The fetch's own failure is the one to report.
+  }
+  status.Raise(client, NamePath());
+}
+
+void TpFIBQuery::Close() {
+  if (!cursorOpen_) return;
+  cursorOpen_ = false;
+  eof_ = true;
+  TStatusVector status;
+  database_.Client().isc_dsql_free_statement(&status, &handle_, DSQL_close);
+  if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle) && !status.HasErrorCode(kCursorAlreadyClosed))
+    status.Raise(database_.Client(), NamePath());
+}
+
+void TpFIBQuery::FreeHandle() {
+  if (handle_ == 0) {
+    cursorOpen_ = false;
+    eof_ = true;
+    return;
+  }
+  Close();
+  TStatusVector status;
+  database_.Client().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
+  handle_ = 0;
+  in_.reset();
+  out_.reset();
+  if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle)) status.Raise(database_.Client(), NamePath());
+}
+
+void TpFIBQuery::ForgetHandle() {
+  handle_ = 0;
+  cursorOpen_ = false;
+  eof_ = true;
+  in_.reset();
+  out_.reset();
+}
+
+// ---- values -----------------------------------------------------------------
+
+int TpFIBQuery::ColumnIndex(const std::string& name) {
+  if (cursorOpen_ && !eof_ && out_) {
+    XSQLDA* da = out_->Get();
+    for (short i = 0; i < da->sqld; ++i)
+      if (SameNameIgnoringCase(da->sqlvar[i].aliasname, static_cast<size_t>(da->sqlvar[i].aliasname_length), name))
+        return i;
+    throw EFIBClientError(NamePath() + ": Field \"" + name + "\" not found.");
+  }
+  throw EFIBClientError(NamePath() + ": there is no current row to read \"" + name + "\" from.");
+}
+
+bool TpFIBQuery::FieldIsNull(const std::string& name) {
+  return nullFlags_[static_cast<size_t>(ColumnIndex(name))] < 0;
+}
+
+std::string TpFIBQuery::FieldAsString(const std::string& name) {
+  const int i = ColumnIndex(name);
+  if (nullFlags_[static_cast<size_t>(i)] < 0) return std::string();
+  const XSQLVAR& v = out_->Get()->sqlvar[i];
+  const char* data = v.sqldata;
+  switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+      return std::string(data, static_cast<size_t>(static_cast<unsigned short>(v.sqllen)));
+    case SQL_VARYING: {
+      unsigned short length;
+      std::memcpy(&length, data, sizeof length);
+      return std::string(data + 2, length);
+    }
+    case SQL_SHORT: {
+      short value;
+      std::memcpy(&value, data, sizeof value);
+      return ScaledDecimal(value, v.sqlscale);
+    }
+    case SQL_LONG: {
+      ISC_LONG value;
+      std::memcpy(&value, data, sizeof value);
+      return ScaledDecimal(value, v.sqlscale);
+    }
+    case SQL_INT64: {
+      ISC_INT64 value;
+      std::memcpy(&value, data, sizeof value);
+      return ScaledDecimal(value, v.sqlscale);
+    }
+    case SQL_BLOB: {
+      ISC_QUAD id;
+      std::memcpy(&id, data, sizeof id);
+      return ReadBlob(id);
+    }
+    default:
+      throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
+  }
+}
+
+std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  isc_blob_handle blob = 0;
+  ISC_QUAD blobId = id;
+  client.isc_open_blob2(&status, database_.Handle(), transaction_.Handle(), &blob, &blobId, 0, nullptr);
+  if (status.Failed()) status.Raise(client, NamePath());
+
+  auto fail = [&](const TStatusVector& failure) {
+    TStatusVector ignored;
+    client.isc_cancel_blob(&ignored, &blob);
+    failure.Raise(client, NamePath());
+  };
+
+  std::string text;
+  // Knowing the whole length up front keeps a large text in one allocation.
+  const char items[] = {isc_info_blob_total_length};
+  char reply[32] = {};
+  client.isc_blob_info(&status, &blob, sizeof items, items, sizeof reply, reply);
+  if (status.Failed()) fail(status);
+  if (reply[0] == isc_info_blob_total_length) {
+    const short length = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
+    text.reserve(static_cast<size_t>(client.isc_vax_integer(reply + 3, length)));
+  }
+
+  char buffer[65535];
+  for (;;) {
+    unsigned short got = 0;
+    const ISC_STATUS result = client.isc_get_segment(&status, &blob, &got, sizeof buffer, buffer);
+    if (result == 0 || result == isc_segment) {
+      text.append(buffer, got);  // isc_segment: the segment goes on in the next call
+      continue;
+    }
+    if (result == isc_segstr_eof) break;
+    fail(status);
+  }
+  client.isc_close_blob(&status, &blob);
+  if (status.Failed()) fail(status);
+  return text;
+}
+
+void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
+  std::vector<size_t> markers;
+  for (size_t k = 0; k < paramNames_.size(); ++k)
+    if (SameNameIgnoringCase(paramNames_[k].data(), paramNames_[k].size(), name)) markers.push_back(k);
+  // The last marker of that name takes the value by move (a row's text can be large).
+  for (size_t m = 0; m < markers.size(); ++m) {
+    paramAssigned_[markers[m]] = true;
+    paramValues_[markers[m]] = m + 1 == markers.size() ? std::move(value) : value;
+  }
+  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
+}
+
+}  // namespace ostconvert

@@ -1,0 +1,27 @@
+// The operating system's part of loading the client library: the only file pair
+// of the core that differs between Linux and Windows.
+#pragma once
+
+#include <string>
+
+namespace ostconvert::os {
+
+// Loads a shared library by exactly this name; nullptr on failure.
+void* LoadLibrary(const std::string& name);
+struct TOsError {
+  long Code = 0;
+  std::string Text;
+};
+// Looks up an entry point; nullptr when it is missing, with *error filled in.
+void* FindSymbol(void* library, const char* name, TOsError* error);
+
+// The folder that holds the running program, without a trailing separator.
+std::string ProgramDirectory();
+
+// True when name is relative but has a folder part ("./x.so", "lib/x.so"):
+// such names are resolved against ProgramDirectory(), never the current directory.
+bool IsRelativeWithFolder(const std::string& name);
+// Joins a folder and a relative name with the platform's separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace ostconvert::os

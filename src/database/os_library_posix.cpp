@@ -1,0 +1,45 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "database/os_library.h"
+
+namespace ostconvert::os {
+
+void* LoadLibrary(const std::string& name) { return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* FindSymbol(void* library, const char* name, TOsError* error) {
+  dlerror();
+  void* p = dlsym(library, name);
+  if (p == nullptr) {
+    const char* text = dlerror();
+    // dlsym reports no number; ENOENT says what happened: the name is not there.
+    *error = {ENOENT, text != nullptr ? text : std::string("undefined symbol: ") + name};
+  }
+  return p;
+}
+
+std::string ProgramDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  auto slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsRelativeWithFolder(const std::string& name) {
+  return !name.empty() && name[0] != '/' && name.find('/') != std::string::npos;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string rest = name;
+  while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+  if (!folder.empty() && folder.back() == '/') return folder + rest;
+  return folder + "/" + rest;
+}
+
+}  // namespace ostconvert::os

@@ -1,0 +1,60 @@
+#include "settings/deployment_settings.h"
+
+#include "database/errors.h"
+#include "database/fib_database.h"
+
+namespace ostconvert {
+
+namespace {
+#ifdef _WIN32
+constexpr const char* kDefaultLibrary = "./fbclient.dll";
+#else
+constexpr const char* kDefaultLibrary = "libfbclient.so.2";
+#endif
+}  // namespace
+
+TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName) {
+  auto fail = [&](const std::string& what) -> Exception {
+    return Exception("Settings file " + fileName + ": " + what);
+  };
+  auto text = [&](const char* section, const char* key, const char* fallback) {
+    std::optional<std::string> value = lookup(section, key);
+    if (!value) return std::string(fallback);
+    if (value->find_first_of("\r\n") != std::string::npos)
+      throw fail(std::string("the value of ") + section + "/" + key + " holds a line break.");
+    if (value->size() > 255)
+      throw fail(std::string("the value of ") + section + "/" + key + " is longer than 255 bytes.");
+    return *value;
+  };
+
+  TDeploymentSettings s;
+  s.UserName = text("connection", "user_name", "SYSDBA");
+  // The password is the deployment's own; the code knows none.
+  if (!lookup("connection", "password")) throw fail("connection/password is not set.");
+  s.Password = text("connection", "password", "");
+  s.LcCtype = text("connection", "lc_ctype", "WIN1251");
+  s.SqlRoleName = text("connection", "sql_role_name", "");
+  s.LibraryName = text("client", "LibraryName", kDefaultLibrary);
+  if (s.LibraryName.empty()) throw fail("client/LibraryName is empty.");
+
+  const std::string dialect = text("client", "SQLDialect", "3");
+  if (dialect != "1" && dialect != "2" && dialect != "3")
+    throw fail("client/SQLDialect is \"" + dialect + "\"; it must be 1, 2 or 3.");
+  s.SQLDialect = dialect[0] - '0';
+  return s;
+}
+
+std::vector<std::string> DBParamsLines(const TDeploymentSettings& s) {
+  return {"user_name=" + s.UserName, "password=" + s.Password, "lc_ctype=" + s.LcCtype,
+          "sql_role_name=" + s.SqlRoleName};
+}
+
+void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
+                             TpFIBDatabase& database) {
+  database.DBParams = DBParamsLines(settings);
+  database.SQLDialect = settings.SQLDialect;
+  database.LibraryName = settings.LibraryName;
+  database.ProgramDirectory = programDirectory;
+}
+
+}  // namespace ostconvert

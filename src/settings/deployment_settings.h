@@ -1,0 +1,43 @@
+// The deployment settings of a connection: the four connection lines, the client
+// library and the dialect, as read from the settings file beside the program.
+//
+// DeploymentSettingsFromValues applies the defaults and checks the values; it is
+// handed a lookup so that every front end can use its platform's INI reader.
+// Failures are Exceptions whose message names the settings file.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostconvert {
+
+class TpFIBDatabase;
+
+struct TDeploymentSettings {
+  std::string UserName;
+  std::string Password;
+  std::string LcCtype;
+  std::string SqlRoleName;
+  std::string LibraryName;
+  int SQLDialect = 3;
+};
+
+// section, key -> the value, or nullopt when absent
+using TSettingLookup = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
+
+TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName);
+
+// "user_name=...", "password=...", "lc_ctype=...", "sql_role_name=...", in that order.
+std::vector<std::string> DBParamsLines(const TDeploymentSettings& settings);
+
+// Gives the connection its settings; programDirectory is where a relative library
+// name with a folder part is looked for.
+void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
+                             TpFIBDatabase& database);
+
+// The settings file's name, beside the program.
+inline constexpr const char* kSettingsFileName = "ostconvert.conf";
+
+}  // namespace ostconvert
