@@ -458,7 +458,10 @@ void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
   // The last marker of that name takes the value by move (a row's text can be large).
   for (size_t m = 0; m < markers.size(); ++m) {
     paramAssigned_[markers[m]] = true;
-    paramValues_[markers[m]] = m + 1 == markers.size() ? std::move(value) : value;
+    if (m + 1 == markers.size())
+      paramValues_[markers[m]] = std::move(value);
+    else
+      paramValues_[markers[m]] = value;
   }
   if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
 }
