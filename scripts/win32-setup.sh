@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what the 32-bit Windows build and its tests under wine need: the MinGW
+# cross compiler, wine with its 32-bit half, Xvfb, xdotool and xwd for the window
+# smoke test, and the Russian locale that gives wine the windows-1251 code page.
+# Idempotent: prints nothing and changes nothing when all is there.
+set -euo pipefail
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo -E)
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  g++-mingw-w64-i686 cmake ninja-build firebird-dev libgtest-dev
+  wine wine32:i386 fonts-wine
+  xvfb xauth xdotool x11-apps python3 locales
+)
+
+# wine32 is an i386 package: the architecture must be known before apt can see it.
+added_arch=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+  added_arch=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ $added_arch -eq 1 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    2> >(grep -v '^debconf: delaying package configuration' >&2)
+fi
+
+# The cross compiler's threads variant that has std::mutex (GoogleTest needs it).
+command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "i686-w64-mingw32-g++-posix is missing" >&2; exit 1; }
+
+# wine takes its ANSI code page from the locale it is started in.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
