@@ -1,0 +1,101 @@
+#include "win32/application.h"
+
+#include <objbase.h>
+
+#include <clocale>
+
+#include "database/errors.h"
+#include "window/window_rules.h"
+
+namespace ostconvert::win32 {
+
+namespace {
+
+std::string ProgramPath() {
+  char buf[MAX_PATH + 1];
+  const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+}  // namespace
+
+TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) {
+  // The C runtime reads narrow paths (std::filesystem's among them) in the user's
+  // ANSI code page, as the window's ANSI calls do; by default it would read them
+  // byte for byte as Latin-1 and miss every file with a Cyrillic name.
+  std::setlocale(LC_CTYPE, "");
+}
+
+TApplication::~TApplication() {
+  if (comInitialized_) ::CoUninitialize();
+}
+
+void TApplication::Initialize() {
+  if (!comInitialized_) comInitialized_ = SUCCEEDED(::CoInitialize(nullptr));
+}
+
+void TApplication::Handle(MSG& msg) {
+  // Tab, Enter and Escape move between and press the main window's controls.
+  if (mainWindow_ != nullptr && ::IsDialogMessageA(mainWindow_, &msg)) return;
+  ::TranslateMessage(&msg);
+  ::DispatchMessageA(&msg);
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      continue;
+    }
+    Handle(msg);
+  }
+}
+
+void TApplication::Run() {
+  MSG msg;
+  while (!terminated_) {
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      terminated_ = true;
+      break;
+    }
+    Handle(msg);
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+}
+
+void TApplication::HandleException(std::exception_ptr failure) noexcept {
+  if (HWND capture = ::GetCapture()) ::SendMessageA(capture, WM_CANCELMODE, 0, 0);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    ShowErrorText(e.what());
+  } catch (...) {
+    ShowErrorText("Unknown failure");
+  }
+}
+
+void TApplication::ShowErrorText(const std::string& message) noexcept {
+  try {
+    const std::string text = ErrorDisplayText(message);
+    HWND active = ::GetActiveWindow();
+    HWND focus = ::GetFocus();
+    // Without an owner, MB_TASKMODAL disables every window of this thread while
+    // the box is up; afterwards the active window and its control come back.
+    ::MessageBoxA(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    if (active != nullptr && ::IsWindow(active)) ::SetActiveWindow(active);
+    if (focus != nullptr && ::IsWindow(focus)) ::SetFocus(focus);
+  } catch (...) {
+  }
+}
+
+}  // namespace ostconvert::win32

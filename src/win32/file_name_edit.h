@@ -1,0 +1,59 @@
+// TFilenameEdit: the file field, a one-line edit with a browse button at its
+// right end.
+//
+// The field suggests files and folders of the file system while the user types,
+// takes the first file dropped on it from the shell, keeps only what stands
+// before the first line break of its text, and opens the open-file dialog from
+// the button or Alt+Down. FileName() is the field's value by the shared rule. What
+// the dialog remembers (folder, type entry, proposed name) lives as long as the
+// field.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace ostconvert::win32 {
+
+class TApplication;
+
+class TFilenameEdit {
+ public:
+  explicit TFilenameEdit(TApplication& application) : application_(application) {}
+  TFilenameEdit(const TFilenameEdit&) = delete;
+  TFilenameEdit& operator=(const TFilenameEdit&) = delete;
+
+  // Settings, fixed before Create.
+  std::string Filter;       // pairs of description and pattern, separated by "|"
+  std::string DialogTitle;
+  int FilterIndex = 1;      // 1-based; afterwards the one last confirmed
+  std::string InitialDir;   // afterwards the folder last confirmed
+
+  void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font);
+  HWND Handle() const { return edit_; }
+  HWND ButtonHandle() const { return button_; }
+
+  std::string Text() const;
+  void SetText(const std::string& text);
+  std::string FileName() const;
+
+  // The browse button's click: the dialog, then the field takes the chosen path.
+  void DoClick();
+  // The parent forwards the edit's EN_CHANGE here.
+  void Change();
+
+ private:
+  static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void DropFiles(HDROP drop);
+  void PlaceButton();
+
+  TApplication& application_;
+  HWND edit_ = nullptr;
+  HWND button_ = nullptr;
+  WNDPROC editProc_ = nullptr;
+  std::string dialogFileName_;  // what the dialog proposes when it next opens
+};
+
+}  // namespace ostconvert::win32

@@ -1,0 +1,39 @@
+#include "win32/path_probe.h"
+
+#include <windows.h>
+
+namespace ostconvert::win32 {
+
+namespace {
+
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+TPathProbe Win32PathProbe() {
+  return {[](const std::string& path) {
+            const DWORD a = Attributes(path);
+            return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+          },
+          [](const std::string& path) {
+            const DWORD a = Attributes(path);
+            return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+          },
+          '\\'};
+}
+
+std::string Utf8To1251(const std::string& text) {
+  if (text.empty()) return text;
+  const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0);
+  if (n <= 0) return text;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const int m = ::WideCharToMultiByte(1251, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return text;
+  std::string out(static_cast<size_t>(m), '\0');
+  ::WideCharToMultiByte(1251, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace ostconvert::win32

@@ -1,0 +1,75 @@
+// TForm1: the program's one window, built as its form describes it, with the
+// database components it owns.
+//
+// Start (Button1Click) runs the conversion on those components with the field's
+// FileName; while it runs the window stays responsive through the application's
+// message handling, and Start is disabled until the run has ended, however it
+// ends. The window scrolls when it is made smaller than its controls; nothing is
+// anchored, so resizing moves nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "conversion/run.h"
+#include "win32/file_name_edit.h"
+
+namespace ostconvert::win32 {
+
+class TApplication;
+
+class TForm1 {
+ public:
+  explicit TForm1(TApplication& application);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Handle() const { return handle_; }
+  // Shows the window at its place; showCommand is the one the program was started with.
+  void Show(int showCommand);
+
+  // Event handlers.
+  void FormCreate();
+  void Button1Click();
+
+  // The controls, in the order of the form description.
+  HWND Label1 = nullptr;
+  HWND Label2 = nullptr;
+  HWND Button1 = nullptr;
+  HWND GroupBox1 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Label4 = nullptr;
+  HWND Label5 = nullptr;
+  HWND Label6 = nullptr;
+  TFilenameEdit JvFilenameEdit1;
+  HWND Memo1 = nullptr;
+
+  // pFIBDatabase1, pFIBTransaction1, pFIBTransaction2, pFIBQuery1, pFIBQuery2.
+  TConversionComponents Components;
+
+  // What the run is given: the missing-file box, the captions and the message pump.
+  TWindowOperations Operations();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  HWND CreateLabel(HWND parent, const char* text, int left, int top, int width, int height, DWORD align, bool bold,
+                   bool autoSize);
+  void UpdateScrollBars();
+  void Scroll(int bar, WORD request);
+
+  TApplication& application_;
+  HWND handle_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HBRUSH memoBrush_ = nullptr;
+  WNDPROC memoProc_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  SIZE content_ = {0, 0};   // the area the controls cover, unscrolled
+  POINT scrolled_ = {0, 0};
+  bool updatingScrollBars_ = false;
+};
+
+}  // namespace ostconvert::win32

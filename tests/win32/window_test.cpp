@@ -1,0 +1,255 @@
+// The Win32 window on the real system (under wine here): its controls as the form
+// describes them, the file field's drop and line-break rules, and Start: the
+// missing-file box, Start disabled while a run goes on, and the default error
+// display of a run that cannot load the client library.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "win32/application.h"
+#include "win32/unit1.h"
+#include "win32_support.h"
+
+namespace ostconvert::win32::test {
+namespace {
+
+std::string Text(HWND window) {
+  char buf[1024];
+  const int n = ::GetWindowTextA(window, buf, sizeof buf);
+  return std::string(buf, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+RECT BoundsInParent(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+LOGFONTA FontOf(HWND window) {
+  LOGFONTA f = {};
+  ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0)), sizeof f, &f);
+  return f;
+}
+
+// Message boxes that open during a test: what they showed, and whether Start was
+// enabled meanwhile. A box is read and answered from its own message loop, once it
+// has been filled in, through a message posted when it is first activated.
+struct TShownBox {
+  std::string Caption;
+  std::string Text;
+  bool StartEnabled;
+};
+class TBoxWatch {
+ public:
+  explicit TBoxWatch(HWND start) : start_(start) {
+    current_ = this;
+    reader_ = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrA(reader_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TBoxWatch::ReaderProc));
+    hook_ = ::SetWindowsHookExA(WH_CBT, &TBoxWatch::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~TBoxWatch() {
+    ::UnhookWindowsHookEx(hook_);
+    ::DestroyWindow(reader_);
+    current_ = nullptr;
+  }
+  std::vector<TShownBox> Shown;
+
+ private:
+  static constexpr UINT kRead = WM_APP + 1;
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && current_ != nullptr) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      char cls[32] = {};
+      ::GetClassNameA(box, cls, sizeof cls);
+      bool seen = false;
+      for (HWND b : current_->boxes_) seen = seen || b == box;
+      if (std::string(cls) == "#32770" && !seen) {
+        current_->boxes_.push_back(box);
+        ::PostMessageA(current_->reader_, kRead, reinterpret_cast<WPARAM>(box), 0);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK ReaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRead && current_ != nullptr) {
+      current_->Read(reinterpret_cast<HWND>(wParam));
+      return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+  void Read(HWND box) {
+    TShownBox shown{Text(box), "", ::IsWindowEnabled(start_) != FALSE};
+    // The message is the box's one static control with text.
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      char cls[32] = {};
+      ::GetClassNameA(child, cls, sizeof cls);
+      if (std::string(cls) == "Static" && !Text(child).empty()) shown.Text = Text(child);
+    }
+    Shown.push_back(shown);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+  static inline TBoxWatch* current_ = nullptr;
+  HHOOK hook_ = nullptr;
+  HWND reader_ = nullptr;
+  HWND start_;
+  std::vector<HWND> boxes_;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>(application_);
+    application_.SetMainWindow(form_->Handle());
+    form_->Show(SW_SHOWNORMAL);
+    application_.ProcessMessages();
+  }
+  void TearDown() override {
+    form_.reset();
+    application_.ProcessMessages();
+  }
+  void Click(HWND button) {
+    ::SendMessageA(button, BM_CLICK, 0, 0);
+    application_.ProcessMessages();
+  }
+  TApplication application_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
+  TForm1& f = *form_;
+  RECT outer;
+  ::GetWindowRect(f.Handle(), &outer);
+  EXPECT_EQ(outer.left, 344);
+  EXPECT_EQ(outer.top, 267);
+  EXPECT_EQ(outer.right - outer.left, 352);
+  EXPECT_EQ(outer.bottom - outer.top, 368);
+  EXPECT_EQ(Text(f.Handle()), "Конвертер баз Ostrello 4.8,4.9->4.7");
+  const LONG style = ::GetWindowLongA(f.Handle(), GWL_STYLE);
+  EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+
+  struct TControl {
+    const char* Name;
+    HWND Window;
+    HWND Parent;
+    std::string Text;
+    RECT Bounds;  // left, top, right, bottom; right and bottom 0: sized to its text
+    bool Bold;
+  } controls[] = {
+      {"Label1", f.Label1, f.Handle(), "", {16, 188, 16 + 313, 188 + 13}, true},
+      {"Label2", f.Label2, f.Handle(), "Укажите файл с базой", {17, 5, 0, 0}, true},
+      {"Button1", f.Button1, f.Handle(), "Start", {72, 49, 72 + 202, 49 + 25}, false},
+      {"GroupBox1", f.GroupBox1, f.Handle(), "Прогресс", {77, 89, 77 + 193, 89 + 89}, false},
+      {"Label3", f.Label3, f.GroupBox1, "'urlsub'-=>'url'", {8, 36, 0, 0}, true},
+      {"Label4", f.Label4, f.GroupBox1, "'url   '-=>'url'", {8, 60, 0, 0}, true},
+      {"Label5", f.Label5, f.GroupBox1, "0 / 0", {112, 36, 112 + 72, 36 + 13}, false},
+      {"Label6", f.Label6, f.GroupBox1, "0 / 0", {112, 60, 112 + 73, 60 + 13}, false},
+      {"JvFilenameEdit1", f.JvFilenameEdit1.Handle(), f.Handle(), "", {17, 25, 17 + 305, 25 + 21}, false},
+      {"Memo1", f.Memo1, f.Handle(), "Пользуясь случаем, передаю привет форуму forum.ostrello.example :)\r\n\r\n"
+                                     "Всегда ваш, Mirtovan :)\r\n",
+       {12, 217, 12 + 321, 217 + 113}, false},
+  };
+  for (const TControl& c : controls) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Window, nullptr);
+    EXPECT_EQ(::GetParent(c.Window), c.Parent);
+    EXPECT_EQ(Text(c.Window), c.Text);
+    const RECT r = BoundsInParent(c.Window);
+    EXPECT_EQ(r.left, c.Bounds.left);
+    EXPECT_EQ(r.top, c.Bounds.top);
+    if (c.Bounds.right != 0) {
+      EXPECT_EQ(r.right, c.Bounds.right);
+      EXPECT_EQ(r.bottom, c.Bounds.bottom);
+    }
+    const LOGFONTA font = FontOf(c.Window);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfWeight >= FW_BOLD, c.Bold);
+  }
+  EXPECT_NE(::GetWindowLongA(f.Memo1, GWL_STYLE) & ES_READONLY, 0);
+
+  // Start holds the focus first; Tab goes on to the field, the memo and back.
+  EXPECT_EQ(::GetFocus(), f.Button1);
+  HWND next = ::GetNextDlgTabItem(f.Handle(), f.Button1, FALSE);
+  EXPECT_EQ(next, f.JvFilenameEdit1.Handle());
+  next = ::GetNextDlgTabItem(f.Handle(), next, FALSE);
+  EXPECT_EQ(next, f.Memo1);
+  EXPECT_EQ(::GetNextDlgTabItem(f.Handle(), next, FALSE), f.Button1);
+}
+
+// An HDROP as the shell hands it over: DROPFILES and a double-terminated list.
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& p : paths) list += p + '\0';
+  list += '\0';
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(WindowTest, FieldTakesTheFirstDroppedFileAndCutsAtALineBreak) {
+  TFilenameEdit& field = form_->JvFilenameEdit1;
+  struct TDrop {
+    std::vector<std::string> Paths;
+    std::string Expected;
+  } drops[] = {
+      {{"C:\\My bases\\one.fdb", "C:\\two.fdb"}, "\"C:\\My bases\\one.fdb\""},
+      {{"C:\\bases\\one.fdb"}, "C:\\bases\\one.fdb"},
+  };
+  for (const TDrop& d : drops) {
+    ::SendMessageA(field.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(d.Paths)), 0);
+    EXPECT_EQ(field.Text(), d.Expected);
+  }
+
+  ::SetWindowTextA(field.Handle(), "C:\\one.fdb\r\nC:\\two.fdb");
+  EXPECT_EQ(field.Text(), "C:\\one.fdb");
+  // Pasting goes through the same replacement of the selection.
+  ::SendMessageA(field.Handle(), EM_SETSEL, 0, -1);
+  ::SendMessageA(field.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("D:\\x.fdb\nD:\\y.fdb"));
+  EXPECT_EQ(field.Text(), "D:\\x.fdb");
+}
+
+TEST_F(WindowTest, StartWithNoFileShowsTheMissingFileBox) {
+  TScratchFolder scratch;
+  for (const std::string& text : {std::string(), scratch.Path(), scratch.Path() + "\\none.fdb"}) {
+    SCOPED_TRACE(text);
+    form_->JvFilenameEdit1.SetText(text);
+    TBoxWatch watch(form_->Button1);
+    Click(form_->Button1);
+    ASSERT_EQ(watch.Shown.size(), 1u);
+    EXPECT_EQ(watch.Shown[0].Caption, "Ошибка");
+    EXPECT_EQ(watch.Shown[0].Text, "Укажите файл с базой");
+    EXPECT_FALSE(watch.Shown[0].StartEnabled) << "Start waits while the run is on";
+    EXPECT_EQ(Text(form_->Label1), "");
+    EXPECT_EQ(Text(form_->Label5), "0 / 0");
+    EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
+  }
+}
+
+TEST_F(WindowTest, RunWithoutTheClientLibraryReachesTheDefaultErrorDisplay) {
+  // The settings beside this program name ./fbclient.dll, and none is there.
+  TScratchFolder scratch;
+  for (const std::string& file : {scratch.File("base.fdb"), scratch.File("моя база.fdb")}) {
+    SCOPED_TRACE(file);
+    form_->JvFilenameEdit1.SetText(file);
+    TBoxWatch watch(form_->Button1);
+    Click(form_->Button1);
+    ASSERT_EQ(watch.Shown.size(), 1u);
+    EXPECT_EQ(watch.Shown[0].Caption, "win32_window_test");
+    EXPECT_EQ(watch.Shown[0].Text, "Can't load library ./fbclient.dll ");
+    EXPECT_TRUE(watch.Shown[0].StartEnabled) << "the run has ended when the failure is shown";
+    EXPECT_EQ(Text(form_->Label1), "Работаем");
+  }
+}
+
+}  // namespace
+}  // namespace ostconvert::win32::test
