@@ -14,6 +14,9 @@ TWindowOperations TTerminalWindow::Operations() {
       },
       [this](const std::string& text) {
         EndCounterLine();
+        // Off a terminal the passes' lines come before the closing status, in the
+        // order a terminal shows them.
+        if (started_ && !isTerminal_) WriteFinalCounters();
         started_ = true;
         std::fprintf(out_, "%s\n", text.c_str());
         std::fflush(out_);
@@ -43,6 +46,12 @@ void TTerminalWindow::EndCounterLine() {
 void TTerminalWindow::Finish() {
   EndCounterLine();
   if (isTerminal_ || !started_) return;
+  WriteFinalCounters();
+}
+
+void TTerminalWindow::WriteFinalCounters() {
+  if (countersWritten_) return;
+  countersWritten_ = true;
   std::fprintf(out_, "%s  %s\n", PassCaption(TCounterLabel::Label5), counters_[0].c_str());
   std::fprintf(out_, "%s  %s\n", PassCaption(TCounterLabel::Label6), counters_[1].c_str());
   std::fflush(out_);

@@ -22,12 +22,14 @@ class TTerminalWindow {
  private:
   void SetCounter(TCounterLabel label, const std::string& text);
   void EndCounterLine();
+  void WriteFinalCounters();  // once: one line per pass
 
   std::FILE* out_;
   bool isTerminal_;
   bool missingFileShown_ = false;
   bool counterLineOpen_ = false;
   bool started_ = false;
+  bool countersWritten_ = false;
   int shownPass_ = -1;
   std::string counters_[2] = {"0 / 0", "0 / 0"};
 };
