@@ -88,13 +88,33 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return ::CallWindowProcA(original, window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK StartButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto original = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_GETDLGCODE:
+      // The focused Start is the button that Enter presses, neither default nor
+      // cancel button otherwise.
+      return DLGC_BUTTON | (::GetFocus() == window ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const LRESULT result = ::CallWindowProcA(original, window, message, wParam, lParam);
+      // And it shows so while it has the focus.
+      ::SendMessageA(window, BM_SETSTYLE, message == WM_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+      return result;
+    }
+  }
+  return ::CallWindowProcA(original, window, message, wParam, lParam);
+}
+
 // Start is disabled while a run goes on and comes back however the run ends.
 class TStartDisabled {
  public:
   TStartDisabled(HWND form, HWND button) : form_(form), button_(button) { ::EnableWindow(button_, FALSE); }
   ~TStartDisabled() {
     ::EnableWindow(button_, TRUE);
-    if (::GetFocus() == nullptr && ::GetActiveWindow() == form_) ::SetFocus(button_);
+    // Disabling Start took the focus from it; it gets it back.
+    HWND focus = ::GetFocus();
+    if ((focus == nullptr || focus == form_) && ::GetActiveWindow() == form_) ::SetFocus(button_);
   }
 
  private:
@@ -124,9 +144,10 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   Label2 = CreateLabel(handle_, "Укажите файл с базой", 17, 5, 137, 13, SS_LEFTNOWORDWRAP, true, true);
   ::SetWindowLongPtrA(Label2, GWLP_ID, kLabel2);
 
-  Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY,
+  Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                               72, 49, 202, 25, handle_, Id(kButton1), instance, nullptr);
   ::SendMessageA(Button1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  Subclass(Button1, &StartButtonProc);
 
   GroupBox1 = ::CreateWindowExA(0, "BUTTON", "Прогресс", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 77, 89, 193, 89,
                                 handle_, Id(kGroupBox1), instance, nullptr);
@@ -305,11 +326,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
-      if (id == kButton1) {
-        if (code == BN_CLICKED) application_.Guard([&] { Button1Click(); });
-        // The focused button is the one Enter presses, and it shows so.
-        if (code == BN_SETFOCUS) ::SendMessageA(Button1, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
-        if (code == BN_KILLFOCUS) ::SendMessageA(Button1, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
+      if (id == kButton1 && code == BN_CLICKED) {
+        application_.Guard([&] { Button1Click(); });
         return 0;
       }
       if (id == kJvFilenameEdit1 && code == EN_CHANGE) {
@@ -334,7 +352,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (focus != nullptr && ::IsChild(handle_, focus)) lastFocus_ = focus;
       } else if (!HIWORD(wParam)) {
         HWND focus = lastFocus_ != nullptr && ::IsWindow(lastFocus_) ? lastFocus_ : Button1;
-        if (::IsWindowEnabled(focus)) ::SetFocus(focus);
+        // Start is disabled while a run goes on: then the window keeps the keys.
+        ::SetFocus(::IsWindowEnabled(focus) ? focus : handle_);
       }
       return 0;
     case WM_SIZE:

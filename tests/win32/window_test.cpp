@@ -232,7 +232,22 @@ TEST_F(WindowTest, StartWithNoFileShowsTheMissingFileBox) {
     EXPECT_EQ(Text(form_->Label1), "");
     EXPECT_EQ(Text(form_->Label5), "0 / 0");
     EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
+    EXPECT_EQ(::GetFocus(), form_->Button1) << "Start has the focus again";
   }
+}
+
+TEST_F(WindowTest, EnterPressesTheFocusedStartAfterTheFocusWentRound) {
+  // Keys as the keyboard queues them: Tab three times goes round to Start again.
+  for (int i = 0; i < 3; ++i) {
+    ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    application_.ProcessMessages();
+  }
+  ASSERT_EQ(::GetFocus(), form_->Button1);
+  TBoxWatch watch(form_->Button1);
+  ::PostMessageA(form_->Button1, WM_KEYDOWN, VK_RETURN, 0);
+  application_.ProcessMessages();
+  ASSERT_EQ(watch.Shown.size(), 1u);
+  EXPECT_EQ(watch.Shown[0].Caption, "Ошибка");
 }
 
 TEST_F(WindowTest, RunWithoutTheClientLibraryReachesTheDefaultErrorDisplay) {
