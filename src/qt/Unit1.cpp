@@ -1,0 +1,131 @@
+#include "qt/Unit1.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWindow>
+
+#include "qt/application.h"
+#include "settings/deployment_settings.h"
+#include "settings/settings_file.h"
+#include "window/window_rules.h"
+
+namespace ostconvert {
+
+namespace {
+
+QString FromCore(const std::string& text) { return QString::fromStdString(MessageAsUtf8(text)); }
+
+}  // namespace
+
+TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWidget* parent)
+    : QWidget(parent),
+      settingsPath_(settingsPath),
+      programDirectory_(programDirectory),
+      components_("Form1") {
+  setupUi(this);
+  setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+
+  // The window's colour is the system's button face, not the plain window colour.
+  setBackgroundRole(QPalette::Button);
+  ClientArea->setBackgroundRole(QPalette::Button);
+  ScrollArea->viewport()->setBackgroundRole(QPalette::Button);
+
+  // Labels that size themselves to their text keep their place and take the
+  // width and height of their text in the font actually used.
+  for (QLabel* label : {Label2, Label3, Label4}) label->adjustSize();
+  // Scroll bars appear once the window is smaller than what the controls cover.
+  const QRect covered = ClientArea->childrenRect();
+  ClientArea->setMinimumSize(covered.right() + 1, covered.bottom() + 1);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm1::StartPressed);
+  Button1->setFocus();
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  Memo1->appendPlainText(QStringLiteral("Пользуясь случаем, передаю привет форуму forum.example.org :)"));
+  Memo1->appendPlainText(QString());
+  Memo1->appendPlainText(QStringLiteral("Всегда ваш, Mirtovan :)"));
+}
+
+void TForm1::ShowWithCommand(TShowCommand command) {
+  move(kLeft, kTop);
+  switch (command) {
+    case TShowCommand::Normal:
+      show();
+      break;
+    case TShowCommand::Maximized:
+      showMaximized();
+      break;
+    case TShowCommand::MinimizedNoActivate:
+      setAttribute(Qt::WA_ShowWithoutActivating);
+      showMinimized();
+      break;
+  }
+}
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The stored size is the outer one, frame included; the frame's size is known
+  // only once the window manager has framed the window.
+  if (!outerBoundsFixed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+      windowState() == Qt::WindowNoState && windowHandle() != nullptr) {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (!frame.isNull()) {
+      outerBoundsFixed_ = true;
+      resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
+      move(kLeft, kTop);
+    }
+  }
+  return handled;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run goes on to its end; StartPressed closes the window afterwards.
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TForm1::StartPressed() {
+  const bool hadFocus = Button1->hasFocus();
+  running_ = true;
+  Button1->setEnabled(false);
+  // Disabling moves the focus on; it comes back when the user left it there.
+  QWidget* focusMovedTo = focusWidget();
+  TApplication::Instance()->Guard([this] { Button1Click(); });
+  Button1->setEnabled(true);
+  running_ = false;
+  if (hadFocus && focusWidget() == focusMovedTo) Button1->setFocus();
+  if (closeRequested_) close();
+}
+
+void TForm1::Button1Click() {
+  // The settings are read at every Start, so that an edited file counts at once.
+  const TDeploymentSettings settings = LoadDeploymentSettings(settingsPath_.toStdString());
+  ApplyDeploymentSettings(settings, programDirectory_.toStdString(), components_.pFIBDatabase1);
+  RunConversion(JvFilenameEdit1->FileName().toStdString(), components_, WindowOperations());
+}
+
+void TForm1::ShowMissingFileBox() {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Укажите файл с базой"),
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+TWindowOperations TForm1::WindowOperations() {
+  return TWindowOperations{
+      [this] { ShowMissingFileBox(); },
+      [this](const std::string& text) { Label1->setText(FromCore(text)); },
+      [this](TCounterLabel label, const std::string& text) {
+        (label == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(text));
+      },
+      [] { TApplication::Instance()->ProcessPendingMessages(); },
+  };
+}
+
+}  // namespace ostconvert

@@ -1,0 +1,60 @@
+// TForm1: the program's one window, built from Unit1.ui, with the database
+// components of a run.
+//
+// Start runs the conversion of the field's FileName through four window
+// operations; the run keeps the window responsive by pumping pending events.
+// Start is off while a run is in progress, so that a second press cannot enter
+// the run inside itself. Closing the window during a run waits for the run to
+// return; the window then closes and the program ends.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "conversion/run.h"
+#include "ui_Unit1.h"
+
+namespace ostconvert {
+
+// How the starter asked the window to be shown.
+enum class TShowCommand { Normal, Maximized, MinimizedNoActivate };
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  // settingsPath: the deployment settings file read at every Start;
+  // programDirectory: where a relative client library name is looked for.
+  TForm1(const QString& settingsPath, const QString& programDirectory, QWidget* parent = nullptr);
+
+  // Shows the window at its stored place, in the state the starter asked for.
+  void ShowWithCommand(TShowCommand command);
+
+  TConversionComponents& Components() { return components_; }
+  bool Running() const { return running_; }
+
+  // The window's place and size as the form describes them (outer bounds).
+  static constexpr int kLeft = 344, kTop = 267, kWidth = 352, kHeight = 368;
+
+ public slots:
+  void FormCreate();
+  void Button1Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void StartPressed();
+  void ShowMissingFileBox();
+  TWindowOperations WindowOperations();
+
+  QString settingsPath_;
+  QString programDirectory_;
+  TConversionComponents components_;
+  bool running_ = false;
+  bool closeRequested_ = false;
+  bool outerBoundsFixed_ = false;
+};
+
+}  // namespace ostconvert

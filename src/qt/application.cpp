@@ -1,0 +1,75 @@
+#include "qt/application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "database/errors.h"
+#include "window/window_rules.h"
+
+// The icon lives in this static library; its resources must be registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(ostconvert); }
+
+namespace ostconvert {
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      title_(QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
+  InitResources();
+  setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // The form's font is a Windows one; take the closest face this system has.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+}
+
+void TApplication::ShowException(const std::exception* failure) {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  if (dynamic_cast<const EAbort*>(failure) != nullptr) return;
+
+  const std::string message = failure != nullptr ? failure->what() : "Unknown error";
+  QString text = QString::fromStdString(MessageAsUtf8(ErrorDisplayText(message)));
+  // The server's lines end in CR LF; a Qt label breaks lines at LF alone.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+  QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  // Every window of the program waits for the box, not only the one it covers.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    ShowException(&failure);
+  } catch (...) {
+    ShowException(nullptr);
+  }
+}
+
+void TApplication::ProcessPendingMessages() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (dispatcher == nullptr) return;
+  // processEvents without WaitForMoreEvents never blocks; repeat while it found
+  // work, so that what the handled events posted is handled too. The bound keeps
+  // a source that always has work from holding the run.
+  for (int round = 0; round < 1000 && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+  }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& failure) {
+    ShowException(&failure);
+  } catch (...) {
+    ShowException(nullptr);
+  }
+  return false;
+}
+
+}  // namespace ostconvert

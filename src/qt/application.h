@@ -1,0 +1,45 @@
+// TApplication: the program's application object.
+//
+// It fixes the application title from the program file's name, pumps pending
+// events for a run (never waiting), and is the default error display: whatever
+// fails in an event handler is shown in one modal error box captioned with the
+// title, and the program goes on. Qt carries no exception through its event
+// loop, so notify() catches what our event handlers throw, and handlers called
+// from signals run under Guard().
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace ostconvert {
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  TApplication(int& argc, char** argv);
+
+  static TApplication* Instance() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+
+  // The caption of the default error display.
+  const QString& Title() const { return title_; }
+
+  // The default error display: releases the mouse capture, shows nothing for
+  // EAbort, otherwise the failure's message (nullptr: a failure of unknown kind).
+  void ShowException(const std::exception* failure);
+
+  // Runs a handler; what it throws goes to the default error display.
+  void Guard(const std::function<void()>& handler) noexcept;
+
+  // Handles every pending event and returns when none is left; never waits.
+  void ProcessPendingMessages();
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QString title_;
+};
+
+}  // namespace ostconvert

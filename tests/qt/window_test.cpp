@@ -1,0 +1,458 @@
+// The main window, driven as a user drives it (offscreen), against the real
+// Firebird engine. Message boxes are answered from a timer while they are up.
+//
+// With --screenshot FILE (under a real display) it shows the window after a
+// conversion and saves what the screen shows of it.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "database/errors.h"
+#include "fixture.h"
+#include "qt/Unit1.h"
+#include "qt/application.h"
+#include "window/window_rules.h"
+
+using namespace ostconvert;
+namespace fx = ostconvert::fixture;
+
+namespace {
+
+QString BuildDir() { return qEnvironmentVariable("OSTCONVERT_BUILD_DIR", QStringLiteral(".")); }
+
+std::unique_ptr<TForm1> NewForm() {
+  auto form = std::make_unique<TForm1>(BuildDir() + QStringLiteral("/ostconvert.conf"), BuildDir());
+  form->ShowWithCommand(TShowCommand::Normal);
+  return form;
+}
+
+// What the next modal message box showed; it is answered with OK.
+struct SeenBox {
+  bool shown = false;
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QList<QMessageBox::StandardButton> buttons;
+};
+
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen_.shown = true;
+      seen_.title = box->windowTitle();
+      seen_.text = box->text();
+      seen_.icon = box->icon();
+      for (QAbstractButton* b : box->buttons()) seen_.buttons << box->standardButton(b);
+      timer_.stop();
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start();
+  }
+  const SeenBox& Seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  SeenBox seen_;
+};
+
+SeenBox PressStart(TForm1& form) {
+  BoxAnswerer answerer;
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  return answerer.Seen();
+}
+
+void MakeFile(const QString& path, const QByteArray& content = QByteArray()) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+// A database with one row for each pass and one that neither touches.
+void MakeSampleDatabase(const std::string& path) {
+  fx::CreateDbtable(path);
+  fx::InsertRow(path, std::string("1"), std::string("<urlsub>a</urlsub>"));
+  fx::InsertRow(path, std::string("2"), std::string("<url   >b</url   >"));
+  fx::InsertRow(path, std::string("3"), std::string("untouched"));
+}
+
+void ExpectSampleConverted(const std::string& path) {
+  QCOMPARE(fx::XmldscOf(path, "1").value_or("NULL"), std::string("<url>a</url>"));
+  QCOMPARE(fx::XmldscOf(path, "2").value_or("NULL"), std::string("<url>b</url>"));
+  QCOMPARE(fx::XmldscOf(path, "3").value_or("NULL"), std::string("untouched"));
+}
+
+// Throws from its event handler, as a failing handler of ours would.
+class ThrowingObject : public QObject {
+ public:
+  std::function<void()> thrower;
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) thrower();
+    return QObject::event(e);
+  }
+};
+
+struct ControlCase {
+  const char* name;
+  QRect bounds;  // an empty size: the control sizes itself, only its place is fixed
+  const char* text;
+  bool bold;
+};
+
+const ControlCase kControls[] = {
+    {"Label1", QRect(16, 188, 313, 13), "", true},
+    {"Label2", QRect(17, 5, 0, 0), "Укажите файл с базой", true},
+    {"Button1", QRect(72, 49, 202, 25), "Start", false},
+    {"GroupBox1", QRect(77, 89, 193, 89), "Прогресс", false},
+    {"Label3", QRect(8, 36, 0, 0), "'urlsub'-=>'url'", true},
+    {"Label4", QRect(8, 60, 0, 0), "'url   '-=>'url'", true},
+    {"Label5", QRect(112, 36, 72, 13), "0 / 0", false},
+    {"Label6", QRect(112, 60, 73, 13), "0 / 0", false},
+    {"JvFilenameEdit1", QRect(17, 25, 305, 21), "", false},
+    {"Memo1", QRect(12, 217, 321, 113), nullptr, false},
+};
+
+QString TextOf(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  return QString();
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void formAsDescribed() {
+    auto form = NewForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Конвертер баз Ostrello 4.8,4.9->4.7"));
+    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form->frameGeometry(), QRect(344, 267, 352, 368));  // no frame offscreen: outer bounds = client
+    QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form->font().pointSize(), 8);
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->ClientArea->backgroundRole(), QPalette::Button);
+    for (const ControlCase& c : kControls) {
+      auto* w = form->findChild<QWidget*>(QLatin1String(c.name));
+      QVERIFY2(w != nullptr, c.name);
+      QCOMPARE(w->pos(), c.bounds.topLeft());
+      if (!c.bounds.size().isEmpty()) QCOMPARE(w->size(), c.bounds.size());
+      if (c.text != nullptr) QCOMPARE(TextOf(w), QString::fromUtf8(c.text));
+      QCOMPARE(QFontInfo(w->font()).bold(), c.bold);
+    }
+    QCOMPARE(form->Label4->text().size(), 16);
+    QCOMPARE(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    // Button1 first, then the field and the memo; nothing else takes the focus by Tab.
+    QCOMPARE(form->focusWidget(), form->Button1);
+    QList<QWidget*> chain;
+    for (QWidget* w = form->Button1; chain.size() < 3; w = w->nextInFocusChain())
+      if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    QCOMPARE(chain, (QList<QWidget*>{form->Button1, form->JvFilenameEdit1, form->Memo1}));
+    QVERIFY(!form->Button1->isDefault());
+
+    QVERIFY(form->Memo1->isReadOnly());
+    QCOMPARE(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(form->Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Пользуясь случаем, передаю привет форуму forum.example.org :)\n"
+                                                        "\nВсегда ваш, Mirtovan :)"));
+    QCOMPARE(form->JvFilenameEdit1->DialogTitle(), QStringLiteral("Укажите файл с базой Ostrello"));
+    QCOMPARE(form->JvFilenameEdit1->Filter(), QStringLiteral("Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*"));
+  }
+
+  void maximisingMovesNothingAndSmallWindowScrolls() {
+    auto form = NewForm();
+    QList<QRect> before;
+    for (const ControlCase& c : kControls) before << form->findChild<QWidget*>(QLatin1String(c.name))->geometry();
+    form->showMaximized();
+    QCoreApplication::processEvents();
+    QVERIFY(form->width() > TForm1::kWidth);
+    for (int i = 0; i < before.size(); ++i)
+      QCOMPARE(form->findChild<QWidget*>(QLatin1String(kControls[i].name))->geometry(), before[i]);
+
+    form->showNormal();
+    form->resize(200, 150);
+    QCoreApplication::processEvents();
+    QVERIFY(form->ScrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(form->ScrollArea->verticalScrollBar()->isVisible());
+    QCOMPARE(form->Memo1->geometry(), before[9]);
+  }
+
+  void applicationTitleFromProgramName() {
+    // This program's file is WindowTest.offscreen: cut at the full stop, the
+    // letters after the first in lower case.
+    QCOMPARE(TApplication::Instance()->Title(), QStringLiteral("Windowtest"));
+  }
+
+  void missingFileBox_data() {
+    QTest::addColumn<QString>("text");
+    fx::TempDir dir;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+    QTest::newRow("folder") << QStringLiteral("/tmp");
+    QTest::newRow("folder with separator") << QStringLiteral("/tmp/");
+    QTest::newRow("unknown name") << QStringLiteral("/tmp/no-such-ostrello-base.fdb");
+    QTest::newRow("unquoted with blank") << QStringLiteral("/tmp/no such base.fdb");
+  }
+  void missingFileBox() {
+    QFETCH(QString, text);
+    auto form = NewForm();
+    form->JvFilenameEdit1->setText(text);
+    const SeenBox box = PressStart(*form);
+    QVERIFY(box.shown);
+    QCOMPARE(box.title, QStringLiteral("Ошибка"));
+    QCOMPARE(box.text, QStringLiteral("Укажите файл с базой"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(form->Label1->text(), QString());
+    QCOMPARE(form->Label5->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(form->Label6->text(), QStringLiteral("0 / 0"));
+    QVERIFY(form->Button1->isEnabled());
+  }
+
+  void pasteKeepsTheFirstLine_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("LF") << QString() << QStringLiteral("/data/a.fdb\n/data/b.fdb") << QStringLiteral("/data/a.fdb");
+    QTest::newRow("CR LF") << QString() << QStringLiteral("/data/a.fdb\r\nsecond\r\n") << QStringLiteral("/data/a.fdb");
+    QTest::newRow("into text") << QStringLiteral("/x/") << QStringLiteral("a.fdb\rrest") << QStringLiteral("/x/a.fdb");
+    QTest::newRow("one line") << QString() << QStringLiteral("/data/a b.fdb") << QStringLiteral("/data/a b.fdb");
+  }
+  void pasteKeepsTheFirstLine() {
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    auto form = NewForm();
+    TJvFilenameEdit* edit = form->JvFilenameEdit1;
+    edit->setText(before);
+    edit->setFocus();
+    edit->end(false);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
+  }
+
+  void dropTakesTheFirstFile_data() {
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("two files, first with a blank")
+        << QStringList{"/data/my base.fdb", "/data/other.fdb"} << QStringLiteral("\"/data/my base.fdb\"");
+    QTest::newRow("two files") << QStringList{"/data/a.fdb", "/data/my b.fdb"} << QStringLiteral("/data/a.fdb");
+    QTest::newRow("a folder") << QStringList{"/data/folder"} << QStringLiteral("/data/folder");
+  }
+  void dropTakesTheFirstFile() {
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, after);
+    auto form = NewForm();
+    TJvFilenameEdit* edit = form->JvFilenameEdit1;
+    edit->setText(QStringLiteral("old text"));
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : dropped) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    QCOMPARE(edit->text(), after);
+
+    // Plain text is no file from the shell: refused, the text stays.
+    QMimeData plain;
+    plain.setText(QStringLiteral("dragged text"));
+    QDragEnterEvent plainEnter(at.toPoint(), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &plainEnter);
+    QVERIFY(!plainEnter.isAccepted());
+  }
+
+  void dialogChoiceWithBlank() {
+    fx::TempDir dir;
+    const QString root = QString::fromStdString(dir.Path());
+    const QString folder = root + QStringLiteral("/with blank");
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/base.fdb");
+    MakeFile(chosen);
+    auto form = NewForm();
+    TJvFilenameEdit* edit = form->JvFilenameEdit1;
+    TOpenDialog* dialog = edit->fileDialog();
+    const QStringList types = DialogNameFilters(edit->Filter());
+    QCOMPARE(types, (QStringList{"Ostrello base (*.fdb) (*.fdb)", "All files (*.*) (*)"}));
+
+    // Alt+Down with an empty field: the dialog's own folder, the first type entry.
+    dialog->setNextFileName(chosen, types[1]);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(dialog->LastOffer().Title, QStringLiteral("Укажите файл с базой Ostrello"));
+    QCOMPARE(dialog->LastOffer().NameFilters, types);
+    QCOMPARE(dialog->LastOffer().Directory, QString());
+    QCOMPARE(dialog->LastOffer().SelectedFilter, QString());
+    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
+    QCOMPARE(edit->FileName(), chosen);  // what a run is given
+    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(edit));
+
+    // The button, cancelled: the chosen file's folder and type entry are offered
+    // again and the field stays as it was.
+    dialog->setNextFileName(QString());
+    edit->BrowseButton()->click();
+    QCOMPARE(QDir::cleanPath(dialog->LastOffer().Directory), folder);
+    QCOMPARE(dialog->LastOffer().FileName, chosen);
+    QCOMPARE(dialog->LastOffer().SelectedFilter, types[1]);
+    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
+
+    // A name in another existing folder moves the dialog there.
+    edit->setText(root + QStringLiteral("/other.fdb"));
+    dialog->setNextFileName(root + QStringLiteral("/plain.fdb"));
+    edit->BrowseButton()->click();
+    QCOMPARE(QDir::cleanPath(dialog->LastOffer().Directory), root);
+    QCOMPARE(dialog->LastOffer().FileName, root + QStringLiteral("/other.fdb"));
+    QCOMPARE(edit->text(), root + QStringLiteral("/plain.fdb"));  // no blank: no quotes
+  }
+
+  void conversionThroughStart() {
+    fx::TempDir dir;
+    const std::string path = dir.File("base with blank.fdb");
+    MakeSampleDatabase(path);
+    auto form = NewForm();
+    form->JvFilenameEdit1->setText(QString::fromStdString(path));  // blanks and all: an existing file
+    bool startOffDuringRun = false;
+    QString statusDuringRun;
+    QTimer::singleShot(0, form.get(), [&] {
+      startOffDuringRun = !form->Button1->isEnabled();
+      statusDuringRun = form->Label1->text();
+    });
+    const SeenBox box = PressStart(*form);
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QVERIFY(startOffDuringRun);
+    QCOMPARE(statusDuringRun, QStringLiteral("Работаем"));
+    QCOMPARE(form->Label1->text(), QStringLiteral("Готово"));
+    QCOMPARE(form->Label5->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(form->Label6->text(), QStringLiteral("1 / 1"));
+    QVERIFY(form->Button1->isEnabled());
+    ExpectSampleConverted(path);
+
+    // A second run finds nothing left; the counters keep the last counts.
+    QVERIFY(!PressStart(*form).shown);
+    QCOMPARE(form->Label1->text(), QStringLiteral("Готово"));
+    QCOMPARE(form->Label5->text(), QStringLiteral("1 / 1"));
+  }
+
+  void failureReachesTheDefaultDisplay() {
+    fx::TempDir dir;
+    const QString path = QString::fromStdString(dir.File("not-a-database.fdb"));
+    MakeFile(path, "this file is no Firebird database\n");
+    auto form = NewForm();
+    form->JvFilenameEdit1->setText(path);
+    const SeenBox box = PressStart(*form);
+    QVERIFY(box.shown);
+    QCOMPARE(box.title, TApplication::Instance()->Title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY2(box.text.startsWith(QStringLiteral("Form1.pFIBDatabase1:\n")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(path), qPrintable(box.text));
+    QVERIFY(!box.text.contains(QLatin1Char('\r')));
+    QCOMPARE(form->Label1->text(), QStringLiteral("Работаем"));
+    // The window goes on: Start works again.
+    QVERIFY(form->Button1->isEnabled());
+    QVERIFY(PressStart(*form).shown);
+  }
+
+  void handlerFailureReachesTheDefaultDisplay_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Exception") << 0 << true << QStringLiteral("Thrown by a handler.");
+    QTest::newRow("std::exception") << 1 << true << QStringLiteral("Out of range!");
+    QTest::newRow("EAbort: silent") << 2 << false << QString();
+  }
+  void handlerFailureReachesTheDefaultDisplay() {
+    QFETCH(int, kind);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    ThrowingObject object;
+    object.thrower = [kind] {
+      if (kind == 0) throw Exception("Thrown by a handler");
+      if (kind == 1) throw std::out_of_range("Out of range!");
+      throw EAbort();
+    };
+    BoxAnswerer answerer;
+    QEvent event(QEvent::User);
+    QApplication::sendEvent(&object, &event);  // returns: the program goes on
+    QCOMPARE(answerer.Seen().shown, shown);
+    QCOMPARE(answerer.Seen().text, text);
+    if (shown) QCOMPARE(answerer.Seen().title, TApplication::Instance()->Title());
+  }
+
+  void closingDuringARun() {
+    fx::TempDir dir;
+    const std::string path = dir.File("base.fdb");
+    MakeSampleDatabase(path);
+    auto form = NewForm();
+    form->JvFilenameEdit1->setText(QString::fromStdString(path));
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, form.get(), [&] {
+      form->close();
+      visibleAfterClose = form->isVisible() && form->Running();
+    });
+    QVERIFY(!PressStart(*form).shown);
+    QVERIFY(visibleAfterClose);
+    QCOMPARE(form->Label1->text(), QStringLiteral("Готово"));  // the run finished
+    ExpectSampleConverted(path);
+    QVERIFY(!form->isVisible());  // then the window closed
+  }
+};
+
+namespace {
+
+// Shows the window after a real conversion and saves what the screen shows.
+int Screenshot(const QString& file) {
+  fx::TempDir dir;
+  const std::string path = dir.File("ostrello.fdb");
+  MakeSampleDatabase(path);
+  TForm1 form(BuildDir() + QStringLiteral("/ostconvert.conf"), BuildDir());
+  form.ShowWithCommand(TShowCommand::Normal);
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  form.JvFilenameEdit1->setText(QString::fromStdString(path));
+  form.Button1->click();
+  form.JvFilenameEdit1->setText(QStringLiteral("/home/user/Ostrello/ostrello.fdb"));
+  form.Button1->setFocus();
+  QTest::qWait(300);
+  const QRect frame = form.frameGeometry();
+  const QPixmap shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  return shot.save(file, "PNG") ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
+  if (at >= 0 && at + 1 < arguments.size()) return Screenshot(arguments[at + 1]);
+  // The tests close windows; the application must not end with them.
+  application.setQuitOnLastWindowClosed(false);
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
