@@ -1,0 +1,511 @@
+// Faults during a conversion: the command-line front end killed, the server
+// stopped, a row locked by another connection, bad inputs, text the connection
+// cannot carry. After each, every row must hold a text that whole committed row
+// writes produce (never a half-written one), every row the passes do not select
+// must be byte for byte unchanged, no row may be lost, and a final run converts
+// the rest.
+//
+// Runs inside tests/fault/isolated.sh: a private lock folder, and a private
+// server on 127.0.0.1:3050 that these tests may stop and start at will.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bench/fb_direct.h"
+#include "conversion/passes.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+namespace fx = ostconvert::fixture;
+
+namespace {
+
+// The client library reads file names in the process's encoding, fixed at its
+// first use: this process's own attaches to a Cyrillic path need UTF-8 from the
+// start, as the front end sets it for itself.
+const bool kUtf8FileNames = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+
+// ---- the program under test -------------------------------------------------------
+
+std::string BuildDir() {
+  const char* dir = std::getenv("OSTCONVERT_BUILD_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+std::string Cli() { return BuildDir() + "/ostconvert-cli"; }
+
+struct Outcome {
+  int exitCode = -1;  // -1: ended by a signal
+  std::string stderrText;
+};
+
+// Starts ostconvert-cli with the given arguments, its stderr into a file.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& stderrFile) {
+  std::vector<std::string> argv{Cli()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, STDIN_FILENO);
+      dup2(devnull, STDOUT_FILENO);
+    }
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Outcome Wait(pid_t pid, const std::string& stderrFile) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome o;
+  if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+  o.stderrText = ReadFile(stderrFile);
+  return o;
+}
+
+Outcome RunCli(const std::vector<std::string>& args, const fx::TempDir& dir) {
+  const std::string err = dir.File("cli-stderr.txt");
+  return Wait(StartCli(args, err), err);
+}
+
+// ---- the private server -------------------------------------------------------------
+
+bool HavePrivateServer() { return std::getenv("OSTCONVERT_SERVER_CONTROL") != nullptr; }
+
+void Server(const char* what) {
+  const std::string cmd = std::string("\"") + std::getenv("OSTCONVERT_SERVER_CONTROL") + "\" " + what;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// ---- the database and what may become of it ------------------------------------------
+
+enum class Column { Blob, Varchar };
+using Texts = std::map<int, std::string>;
+
+std::string Cyrillic(std::mt19937& rng, int letters) {
+  std::uniform_int_distribution<int> letter(0xC0, 0xFF);
+  std::string w;
+  for (int i = 0; i < letters; ++i) w += static_cast<char>(letter(rng));
+  return w;
+}
+
+// Row i: both tag forms, urlsub only, three blanks only, or neither (a quarter
+// each, the two-form rows being rarer); about `size` bytes with Cyrillic text.
+std::string MakeText(int id, size_t size) {
+  std::mt19937 rng(static_cast<unsigned>(id));
+  std::string open = "<url>", close = "</url>";
+  switch (id % 8) {
+    case 0: case 1: case 2: open = "<urlsub>"; close = "</urlsub>"; break;
+    case 3: case 4: open = "<url   >"; close = "</url   >"; break;
+    default: break;
+  }
+  std::string t = "<obj n=\"" + std::to_string(id) + "\">";
+  while (t.size() < size) {
+    t += open + "http://x/" + std::to_string(t.size()) + close + "<p>" + Cyrillic(rng, 40) + "</p>";
+    if (id % 8 == 7) t += "<urlsub>b</urlsub><url   >c</url   >";  // both forms
+  }
+  return t + "</obj>";
+}
+
+// Every row's text as stored: the connection's character set is the column's, so
+// nothing is transliterated on the way.
+Texts ReadTexts(const std::string& database, const std::string& charset = "WIN1251") {
+  Texts texts;
+  for (const fbdirect::Row& row : fbdirect::ReadAll(database, charset)) {
+    const int id = static_cast<int>(row.id);
+    EXPECT_TRUE(texts.emplace(id, row.null ? "<NULL>" : row.text).second) << "row " << id << " twice";
+  }
+  return texts;
+}
+
+Texts MakeDatabase(const std::string& path, Column column, int rows, size_t size) {
+  fx::CreateDbtable(path, "integer", column == Column::Blob ? "blob sub_type text" : "varchar(8000)");
+  Texts texts;
+  fx::Hold loader(path);  // one attachment for all rows
+  for (int id = 1; id <= rows; ++id) {
+    texts[id] = MakeText(id, size);
+    loader.Execute("insert into dbtable (id, xmldsc) values (?, ?)", {std::to_string(id), texts[id]});
+  }
+  loader.Commit();
+  return texts;
+}
+
+bool SelectedBy(const std::string& text, const ostconvert::TConversionPass& pass) {
+  return text.find(pass.SelectionSql.find("urlsub") != std::string::npos ? "urlsub" : "url   ") !=
+         std::string::npos;
+}
+
+// The texts a row may hold after whole row writes: its old text, pass 1's, pass 2's.
+std::set<std::string> Allowed(const std::string& old) {
+  const auto& passes = ostconvert::ConversionPasses();
+  std::set<std::string> allowed{old};
+  std::string afterFirst = old;
+  if (SelectedBy(old, passes[0])) allowed.insert(afterFirst = ostconvert::RewriteTags(old, passes[0]));
+  if (SelectedBy(afterFirst, passes[1])) allowed.insert(ostconvert::RewriteTags(afterFirst, passes[1]));
+  if (SelectedBy(old, passes[1])) allowed.insert(ostconvert::RewriteTags(old, passes[1]));
+  return allowed;
+}
+
+std::string Converted(const std::string& old) {
+  const auto& passes = ostconvert::ConversionPasses();
+  return ostconvert::RewriteTags(ostconvert::RewriteTags(old, passes[0]), passes[1]);
+}
+
+// Nothing lost or added; every row old or wholly rewritten; unselected rows untouched.
+// Returns how many rows are already fully converted.
+int ExpectWholeRows(const std::string& database, const Texts& original, const std::string& charset = "WIN1251") {
+  const Texts now = ReadTexts(database, charset);
+  EXPECT_EQ(now.size(), original.size()) << "rows lost or added";
+  int converted = 0;
+  for (const auto& [id, old] : original) {
+    auto it = now.find(id);
+    if (it == now.end()) {
+      ADD_FAILURE() << "row " << id << " lost";
+      continue;
+    }
+    const std::set<std::string> allowed = Allowed(old);
+    if (allowed.size() == 1) {
+      EXPECT_EQ(it->second, old) << "row " << id << " is not selected, yet changed";
+    } else {
+      EXPECT_TRUE(allowed.count(it->second)) << "row " << id << " holds a text no whole write gives";
+    }
+    if (it->second == Converted(old) && it->second != old) ++converted;
+  }
+  return converted;
+}
+
+void ExpectAllConverted(const std::string& database, const Texts& original, const std::string& charset = "WIN1251") {
+  const Texts now = ReadTexts(database, charset);
+  ASSERT_EQ(now.size(), original.size());
+  for (const auto& [id, old] : original) EXPECT_EQ(now.at(id), Converted(old)) << "row " << id;
+}
+
+void FinalRunConvertsTheRest(const std::string& database, const Texts& original, const fx::TempDir& dir,
+                             const std::string& charset = "WIN1251") {
+  const Outcome o = RunCli({database}, dir);
+  EXPECT_EQ(o.exitCode, 0) << o.stderrText;
+  ExpectAllConverted(database, original, charset);
+}
+
+std::string FileBytes(const std::string& path) { return ReadFile(path); }
+
+// ---- SIGKILL at random moments ------------------------------------------------------
+
+TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
+  fx::TempDir dir;
+  const std::string db = dir.File("killed.fdb");
+  const Texts original = MakeDatabase(db, Column::Blob, 2400, 2000);
+  const unsigned seed = std::random_device{}();
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMs(20, 700);
+  int lastConverted = 0, signalled = 0;
+  for (int round = 0; round < 20; ++round) {
+    const std::string err = dir.File("kill-stderr.txt");
+    const pid_t pid = StartCli({db}, err);
+    const int delay = delayMs(rng);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(pid, SIGKILL);
+    const Outcome o = Wait(pid, err);
+    if (o.exitCode == -1) ++signalled;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", killed after " +
+                 std::to_string(delay) + " ms");
+    const int converted = ExpectWholeRows(db, original);
+    EXPECT_GE(converted, lastConverted) << "a committed row went back";
+    lastConverted = converted;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(signalled, 10) << "most rounds should end by the kill, not by the run's end";
+  FinalRunConvertsTheRest(db, original, dir);
+}
+
+// ---- the server stopped mid-run --------------------------------------------------------
+
+// Waits until at least one row of the database (read through the server) is
+// converted, then stops the process; returns false on timeout.
+bool StopOnceSomeRowsConverted(pid_t pid, const std::string& db, const Texts& original) {
+  for (int i = 0; i < 1000; ++i) {
+    int converted = 0;
+    for (const auto& [id, text] : ReadTexts(fx::ServerName(db)))
+      if (text != original.at(id)) ++converted;
+    if (converted > 0) {
+      kill(pid, SIGSTOP);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(FaultTest, ServerStoppedMidRun) {
+  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of isolated.sh";
+  fx::TempDir dir;
+  const std::string db = dir.File("server.fdb");
+  const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
+  Server("start");
+  const std::string err = dir.File("server-stderr.txt");
+  pid_t pid;
+  {
+    // With the server holding the file, the front end's plain path goes through it.
+    fx::Hold holder(fx::ServerName(db));
+    pid = StartCli({db}, err);
+    ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
+    Server("stop");
+  }
+  kill(pid, SIGCONT);
+  const Outcome o = Wait(pid, err);
+  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("Form1."), std::string::npos) << o.stderrText;
+  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << "a stopped run reported as done:\n" << o.stderrText;
+  // Nothing holds the file now: the checks and the last run use the embedded engine.
+  const int converted = ExpectWholeRows(db, original);
+  EXPECT_GT(converted, 0);
+  Server("start");
+  {
+    fx::Hold holder(fx::ServerName(db));
+    const Outcome again = RunCli({db}, dir);
+    EXPECT_EQ(again.exitCode, 0) << again.stderrText;
+  }
+  ExpectAllConverted(db, original);
+}
+
+// ---- another connection holds an uncommitted change of one row ---------------------------
+
+TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
+  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of isolated.sh";
+  fx::TempDir dir;
+  const std::string db = dir.File("locked.fdb");
+  const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
+  Server("start");
+  const std::string err = dir.File("locked-stderr.txt");
+  int lockedId = 0;
+  Outcome o;
+  {
+    fx::Hold other(fx::ServerName(db));
+    const pid_t pid = StartCli({db}, err);
+    ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
+    // The last pass-1 row still unconverted: the run has rows before it to do.
+    const Texts now = ReadTexts(fx::ServerName(db));
+    for (const auto& [id, text] : now)
+      if (text == original.at(id) && text.find("urlsub") != std::string::npos) lockedId = id;
+    ASSERT_GT(lockedId, 0);
+    other.Execute("update dbtable set xmldsc = xmldsc where id = " + std::to_string(lockedId));
+    kill(pid, SIGCONT);
+    o = Wait(pid, err);
+    other.Rollback();
+  }
+  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("Form1.pFIBQuery2:"), std::string::npos) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("pdate conflicts with concurrent update"), std::string::npos) << o.stderrText;
+  ExpectWholeRows(db, original);
+  const Texts after = ReadTexts(db);
+  EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
+  // The run stops at the locked row: no later row is converted behind the failure.
+  for (const auto& [id, text] : after)
+    if (id > lockedId && original.at(id).find("urlsub") != std::string::npos)
+      EXPECT_EQ(text, original.at(id)) << "row " << id << " after the failure was converted";
+  FinalRunConvertsTheRest(db, original, dir);
+  Server("stop");
+}
+
+// ---- bad inputs ---------------------------------------------------------------------------
+
+struct BadInput {
+  const char* name;
+  int exitCode;
+  const char* messagePart;  // what the message must contain
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+// Makes the input of the case under dir; returns the command line's arguments.
+std::vector<std::string> MakeBadInput(const std::string& name, const fx::TempDir& dir, std::string& file) {
+  file = dir.File("input.fdb");
+  if (name == "empty file") {
+    std::ofstream(file, std::ios::binary);
+  } else if (name == "truncated database") {
+    const std::string whole = dir.File("whole.fdb");
+    MakeDatabase(whole, Column::Blob, 40, 2000);
+    fs::copy_file(whole, file);
+    fs::resize_file(file, fs::file_size(file) / 3);
+  } else if (name == "random bytes") {
+    std::mt19937 rng(7);
+    std::string bytes(256 * 1024, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    std::ofstream(file, std::ios::binary) << bytes;
+  } else if (name == "folder") {
+    file = dir.File("folder.fdb");
+    fs::create_directory(file);
+  } else if (name == "missing file with blanks and Cyrillic letters") {
+    file = dir.File("нет такой базы.fdb");
+  } else if (name == "settings naming a missing library") {
+    MakeDatabase(file, Column::Blob, 40, 2000);
+    const std::string settings = dir.File("missing-library.conf");
+    std::ofstream(settings) << "[connection]\nuser_name=SYSDBA\npassword=masterkey\nlc_ctype=WIN1251\n"
+                               "sql_role_name=\n[client]\nLibraryName=libfbclient-missing.so.9\nSQLDialect=3\n";
+    ::chmod(settings.c_str(), 0600);
+    return {"--settings", settings, file};
+  }
+  return {file};
+}
+
+TEST_P(BadInputTest, ClearMessageAndTheFileUnchanged) {
+  const BadInput& c = GetParam();
+  fx::TempDir dir;
+  std::string file;
+  const std::vector<std::string> args = MakeBadInput(c.name, dir, file);
+  const bool isFile = fs::is_regular_file(file);
+  const std::string before = isFile ? FileBytes(file) : std::string();
+  const Outcome o = RunCli(args, dir);
+  EXPECT_EQ(o.exitCode, c.exitCode) << o.stderrText;
+  EXPECT_NE(o.stderrText.find(c.messagePart), std::string::npos) << o.stderrText;
+  if (isFile) EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+  if (std::string(c.name) == "folder") EXPECT_TRUE(fs::is_directory(file) && fs::is_empty(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    ::testing::Values(BadInput{"empty file", 1, "Form1.pFIBDatabase1:"},
+                      BadInput{"truncated database", 1, "Form1.pFIBDatabase1:"},
+                      BadInput{"random bytes", 1, "Form1.pFIBDatabase1:"},
+                      BadInput{"folder", 2, "Укажите файл с базой"},
+                      BadInput{"missing file with blanks and Cyrillic letters", 2, "Укажите файл с базой"},
+                      BadInput{"settings naming a missing library", 1, "Can't load library libfbclient-missing.so.9"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+      std::string n;
+      for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+TEST(FaultTest, PathWithBlanksAndCyrillicLettersConverts) {
+  ASSERT_TRUE(kUtf8FileNames);
+  fx::TempDir dir;
+  fs::create_directory(dir.File("папка с пробелами"));
+  const std::string db = dir.File("папка с пробелами/база данных 4.9.fdb");
+  const Texts original = MakeDatabase(db, Column::Blob, 40, 2000);
+  FinalRunConvertsTheRest(db, original, dir);
+}
+
+// A file this process may not write: an immutable file where the file system has
+// the flag, else a read-only bind mount of its folder (root ignores file modes).
+class Unwritable {
+ public:
+  explicit Unwritable(const std::string& file) : file_(file), folder_(fs::path(file).parent_path().string()) {
+    if (std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0) {
+      how_ = "immutable file";
+    } else if (std::system(("mount --bind '" + folder_ + "' '" + folder_ + "' && mount -o remount,ro,bind '" +
+                            folder_ + "' '" + folder_ + "'")
+                               .c_str()) == 0) {
+      how_ = "read-only bind mount";
+    }
+  }
+  ~Unwritable() {
+    if (how_ == "immutable file") std::system(("chattr -i '" + file_ + "'").c_str());
+    if (how_ == "read-only bind mount") std::system(("umount '" + folder_ + "'").c_str());
+  }
+  const std::string& How() const { return how_; }
+
+ private:
+  std::string file_, folder_, how_;
+};
+
+TEST(FaultTest, DatabaseWithoutWritePermission) {
+  fx::TempDir dir;
+  fs::create_directory(dir.File("ro"));
+  const std::string db = dir.File("ro/readonly.fdb");
+  const Texts original = MakeDatabase(db, Column::Blob, 40, 2000);
+  const std::string before = FileBytes(db);
+  Outcome o;
+  {
+    Unwritable guard(db);
+    if (guard.How().empty()) GTEST_SKIP() << "cannot make a file unwritable for root here";
+    // The write must really be refused, or the case proves nothing.
+    EXPECT_LT(::open(db.c_str(), O_WRONLY), 0) << guard.How();
+    o = RunCli({db}, dir);
+    EXPECT_TRUE(FileBytes(db) == before) << "the file changed";
+  }
+  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("Form1."), std::string::npos) << o.stderrText;
+  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << o.stderrText;
+  ExpectWholeRows(db, original);
+  FinalRunConvertsTheRest(db, original, dir);
+}
+
+// ---- text that the connection's character set cannot carry -----------------------------------
+
+class UnrepresentableTest : public ::testing::TestWithParam<Column> {};
+
+TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
+  const Column column = GetParam();
+  fx::TempDir dir;
+  const std::string db = dir.File("utf8.fdb");
+  fx::CreateDbtable(db, "integer",
+                    column == Column::Blob ? "blob sub_type text character set UTF8"
+                                           : "varchar(2000) character set UTF8");
+  constexpr int kBad = 6;
+  {
+    // Row kBad holds a CJK letter (U+65E5), which windows-1251 has no code for; so
+    // the rows are written through a UTF8 connection.
+    isc_db_handle utf8 = fbdirect::Attach(db, "masterkey", "UTF8");
+    isc_tr_handle tr = fbdirect::Start(utf8);
+    for (int id = 1; id <= 12; ++id)
+      fbdirect::Execute(utf8, tr,
+                        "insert into dbtable values (" + std::to_string(id) + ", '<urlsub>" + std::to_string(id) +
+                            "</urlsub>" + (id == kBad ? "\xE6\x97\xA5" : "") + "')");
+    fbdirect::Commit(tr);
+    fbdirect::Detach(utf8);
+  }
+  const Texts original = ReadTexts(db, "UTF8");
+  ASSERT_EQ(original.at(kBad), "<urlsub>6</urlsub>\xE6\x97\xA5");
+
+  const Outcome o = RunCli({db}, dir);
+  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("Form1.pFIBQuery1:"), std::string::npos) << o.stderrText;
+  EXPECT_NE(o.stderrText.find("transliterate"), std::string::npos) << o.stderrText;
+  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << o.stderrText;
+  const Texts after = ReadTexts(db, "UTF8");
+  ExpectWholeRows(db, original, "UTF8");
+  for (const auto& [id, text] : after) {
+    if (id < kBad) EXPECT_EQ(text, Converted(original.at(id))) << "row " << id << " before the failure";
+    if (id >= kBad) EXPECT_EQ(text, original.at(id)) << "row " << id << " at or after the failure";
+  }
+  // Once the row holds text the connection can carry, a run converts the rest.
+  fx::Execute(db, {"update dbtable set xmldsc = '<urlsub>6</urlsub>' where id = " + std::to_string(kBad)});
+  Texts fixed = original;
+  fixed[kBad] = "<urlsub>6</urlsub>";
+  FinalRunConvertsTheRest(db, fixed, dir, "UTF8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, UnrepresentableTest, ::testing::Values(Column::Blob, Column::Varchar),
+                         [](const ::testing::TestParamInfo<Column>& info) {
+                           return info.param == Column::Blob ? std::string("Blob") : std::string("Varchar");
+                         });
+
+}  // namespace
