@@ -1,0 +1,120 @@
+// Parameter lines and blocks byte for byte, named parameters, and the message
+// composed from a status vector.
+#include <gtest/gtest.h>
+
+#include "conversion/passes.h"
+#include "database/errors.h"
+#include "database/parameter_blocks.h"
+#include "database/sql_params.h"
+#include "database/status_vector.h"
+
+namespace ostconvert {
+namespace {
+
+TEST(DatabaseParameterBlock, IsTheExact31Bytes) {
+  const std::string block =
+      BuildDatabaseParameterBlock({"user_name=SYSDBA", "password=abcdefghi", "lc_ctype=WIN1251", "sql_role_name="});
+  const std::string expected = std::string("\x01", 1) + "\x1c\x06SYSDBA" +
+                               "\x1d\x09"
+                               "abcdefghi" +
+                               "\x30\x07WIN1251" + std::string("\x3c\x00", 2);
+  ASSERT_EQ(block.size(), 31u);
+  EXPECT_EQ(block, expected);
+}
+
+TEST(DatabaseParameterBlock, KeepsLineOrderAndRefusesUnknownKeys) {
+  EXPECT_EQ(BuildDatabaseParameterBlock({"  ISC_DPB_SQL_ROLE_NAME=R ", "", "lc_ctype=UTF8"}),
+            std::string("\x01\x3c\x01R\x30\x04UTF8", 10));
+  EXPECT_EQ(BuildDatabaseParameterBlock({}), std::string("\x01", 1));
+  try {
+    BuildDatabaseParameterBlock({"user_name=SYSDBA", "Page_Size=8192"});
+    FAIL() << "no failure";
+  } catch (const EFIBClientError& e) {
+    EXPECT_STREQ(e.what(), "DPB Constant (page_size) is unknown.");
+  }
+}
+
+TEST(TransactionParameterBlock, IsTheExact5Bytes) {
+  EXPECT_EQ(BuildTransactionParameterBlock({"write", "isc_tpb_nowait", "rec_version", "read_committed"}),
+            std::string("\x03\x09\x07\x11\x0f", 5));
+  EXPECT_THROW(BuildTransactionParameterBlock({"sometimes"}), EFIBClientError);
+}
+
+struct TLineCase {
+  const char* Line;
+  const char* Prefix;
+  std::optional<TParamLine> Expected;
+};
+
+TEST(ParamLine, IsReadByTheLineRules) {
+  const TLineCase cases[] = {
+      {"user_name=SYSDBA", "isc_dpb_", TParamLine{"user_name", "SYSDBA"}},
+      {" \t user_name=SYSDBA\r\n", "isc_dpb_", TParamLine{"user_name", "SYSDBA"}},
+      {"ISC_DPB_Password=a=b", "isc_dpb_", TParamLine{"password", "a=b"}},
+      {"lc_ctype= WIN1251", "isc_dpb_", TParamLine{"lc_ctype", " WIN1251"}},
+      {"sql_role_name=", "isc_dpb_", TParamLine{"sql_role_name", ""}},
+      {"isc_tpb_nowait", "isc_tpb_", TParamLine{"nowait", ""}},
+      {"write", "isc_tpb_", TParamLine{"write", ""}},
+      {"x_isc_dpb_user=1", "isc_dpb_", TParamLine{"x_isc_dpb_user", "1"}},
+      {"isc_tpb_wait", "isc_dpb_", TParamLine{"isc_tpb_wait", ""}},
+      {"", "isc_dpb_", std::nullopt},
+      {" \t\r\n", "isc_dpb_", std::nullopt},
+  };
+  for (const TLineCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const auto got = ParseParamLine(c.Line, c.Prefix);
+    ASSERT_EQ(got.has_value(), c.Expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->Key, c.Expected->Key);
+    EXPECT_EQ(got->Value, c.Expected->Value);
+  }
+}
+
+struct TSqlCase {
+  std::string Sql;
+  std::string Text;
+  std::vector<std::string> Names;
+};
+
+TEST(NamedParams, AreFoundOutsideQuotesAndComments) {
+  const TSqlCase cases[] = {
+      {RowUpdateSql, "update dbtable set xmldsc=? where id=?;", {"xmldsc", "id"}},
+      {"select ':a' from t where b=:b", "select ':a' from t where b=?", {"b"}},
+      {"select \":a\" from t where b = :B_1$", "select \":a\" from t where b = ?", {"B_1$"}},
+      {"select 'it''s :a' from t where :x = 1", "select 'it''s :a' from t where ? = 1", {"x"}},
+      {"select 1 -- :a\r\nfrom t where c=:c", "select 1 -- :a\r\nfrom t where c=?", {"c"}},
+      {"select /* :a\n:b */ :d from t", "select /* :a\n:b */ ? from t", {"d"}},
+      {"where a=:p or b=:p", "where a=? or b=?", {"p", "p"}},
+      {"select a: from t", "select a: from t", {}},
+      {"select 'open :a", "select 'open :a", {}},
+  };
+  for (const TSqlCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const TParsedSql parsed = ReplaceNamedParams(c.Sql);
+    EXPECT_EQ(parsed.Text, c.Text);
+    EXPECT_EQ(parsed.ParamNames, c.Names);
+  }
+}
+
+TEST(ErrorMessage, IsComposedLineByLine) {
+  EXPECT_EQ(ComposeErrorMessage(
+                "Form1.pFIBQuery2", "deadlock",
+                {"deadlock", "update conflicts with concurrent update", "", "concurrent transaction number is 17"}),
+            "Form1.pFIBQuery2:\r\n"
+            "Deadlock.\r\n"
+            "Deadlock.\r\n"
+            "Update conflicts with concurrent update.\r\n"
+            "Concurrent transaction number is 17.\r\n");
+  // "\n" pairs (backslash, n) vanish from the SQL message; a line that ends in "."
+  // keeps its one; a line that starts with anything but a-z keeps its start.
+  EXPECT_EQ(ComposeErrorMessage("Form1.pFIBQuery1", "Unsuccessful\\nexecution.",
+                                {"-Table unknown",
+                                 "\xc0"
+                                 "bc"}),
+            "Form1.pFIBQuery1:\r\nUnsuccessfulexecution.\r\n-Table unknown.\r\n\xc0"
+            "bc.\r\n");
+  EXPECT_EQ(ComposeErrorMessage("Form1.pFIBDatabase1", "\\n\\n", {}), "Form1.pFIBDatabase1:\r\n");
+}
+
+}  // namespace
+}  // namespace ostconvert

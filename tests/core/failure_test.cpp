@@ -1,0 +1,263 @@
+// Failures provoked for real: each is checked for its message and for what it
+// leaves behind (the run ends what it opened; committed rows stay converted; the
+// next run works).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <ibase.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/errors.h"
+#include "run_support.h"
+
+namespace ostconvert::test {
+namespace {
+
+// Nothing of the failed run is left open.
+void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
+  EXPECT_FALSE(c.pFIBQuery1.Open());
+  EXPECT_FALSE(c.pFIBTransaction1.Active());
+  EXPECT_FALSE(c.pFIBTransaction2.Active());
+  EXPECT_FALSE(c.pFIBDatabase1.Connected());
+  if (!db.empty()) {
+    EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  }
+}
+
+std::string DbWithRows(const fx::TempDir& dir, int rows, const std::string& xmldscType = "blob sub_type text",
+                       const std::vector<std::string>& extraDdl = {}) {
+  const std::string db = dir.File("db.fdb");
+  std::vector<std::string> ddl{"create table dbtable (id integer, xmldsc " + xmldscType + ")"};
+  ddl.insert(ddl.end(), extraDdl.begin(), extraDdl.end());
+  fx::CreateDatabase(db, ddl);
+  for (int i = 1; i <= rows; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  return db;
+}
+
+TEST(RunFailure, MissingFileShowsTheBoxAndNothingElse) {
+  fx::TempDir dir;
+  auto c = MakeComponents();
+  for (const std::string& name : {std::string(), dir.File("none.fdb"), dir.Path(), dir.Path() + "/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RunAndRecord(name, *c), (std::vector<std::string>{"missing"}));
+    EXPECT_EQ(c->pFIBDatabase1.DBName(), "");
+    EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  }
+}
+
+TEST(RunFailure, FileThatIsNoDatabase) {
+  fx::TempDir dir;
+  const std::string bogus = dir.File("notes.fdb");
+  std::ofstream(bogus) << "these are notes, not a database\n";
+  const std::string db = DbWithRows(dir, 1);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  try {
+    RunConversion(bogus, *c, window.Operations());
+    FAIL() << "no failure";
+  } catch (const EFIBInterBaseError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("notes.fdb"), std::string::npos) << message;
+    EXPECT_EQ(message.substr(message.size() - 3), ".\r\n");
+  }
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+  ExpectAllEnded(*c, "");
+  // The connection stayed closed, so another file can be chosen at once.
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(1, 0));
+}
+
+std::string ClientLibraryPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&isc_attach_database), &info) == 0 || info.dli_fname == nullptr) return "";
+  return std::filesystem::canonical(info.dli_fname).string();
+}
+
+// A relative name with a folder part is looked for beside the program (here: a
+// folder the test names), never in the current directory; a failed load is not
+// remembered, so the next Open tries again.
+TEST(RunFailure, MissingClientLibraryIsRetriedAtTheNextRun) {
+  fx::TempDir dir, programDir, currentDir;
+  const std::string db = DbWithRows(dir, 1);
+  const std::string library = ClientLibraryPath();
+  ASSERT_FALSE(library.empty());
+  TDeploymentSettings settings = TestSettings();
+  settings.LibraryName = "./ostconvert-test-fbclient.so";
+  auto c = MakeComponents(settings, programDir.Path());
+
+  std::filesystem::create_symlink(library, currentDir.File("ostconvert-test-fbclient.so"));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(currentDir.Path());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    TRecordedWindow window;
+    try {
+      RunConversion(db, *c, window.Operations());
+      ADD_FAILURE() << "no failure";
+    } catch (const EFIBError& e) {
+      ADD_FAILURE() << "a database error: " << e.what();
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Can't load library ./ostconvert-test-fbclient.so ");
+    }
+    EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+    EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  }
+  std::filesystem::current_path(previous);
+
+  std::filesystem::create_symlink(library, programDir.File("ostconvert-test-fbclient.so"));
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(1, 0));
+}
+
+TEST(RunFailure, ClientLibraryWithoutTheEntryPoints) {
+  fx::TempDir dir;
+  const std::string db = DbWithRows(dir, 1);
+  TDeploymentSettings settings = TestSettings();
+  settings.LibraryName = "libm.so.6";
+  auto c = MakeComponents(settings);
+  try {
+    RunAndRecord(db, *c);
+    FAIL() << "no failure";
+  } catch (const EOSError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("System Error.  Code: ", 0), 0u) << message;
+    const size_t lineBreak = message.find(".\n");
+    ASSERT_NE(lineBreak, std::string::npos) << message;
+    EXPECT_NE(message.find("libm.so.6: undefined symbol: isc_attach_database", lineBreak), std::string::npos)
+        << message;
+  }
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+}
+
+TEST(RunFailure, DatabaseWithoutDbtable) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDatabase(db, {"create table other (id integer, xmldsc blob sub_type text)"});
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  try {
+    RunConversion(db, *c, window.Operations());
+    FAIL() << "no failure";
+  } catch (const EFIBInterBaseError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Form1.pFIBQuery1:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Table unknown.\r\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("DBTABLE"), std::string::npos) << message;
+    EXPECT_EQ(e.SQLCode, -204);
+  }
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+  ExpectAllEnded(*c, db);
+
+  fx::CreateDatabase(dir.File("other.fdb"), {"create table dbtable (id integer, xmldsc blob sub_type text)"});
+  EXPECT_EQ(RunAndRecord(dir.File("other.fdb"), *c), CallsOfRun(0, 0));
+}
+
+// A second attachment holds an uncommitted change of row 3: the no-wait writing
+// transaction fails at once; rows 1 and 2 are converted, row 3 keeps its text,
+// and once the lock is gone the next run converts the rest.
+TEST(RunFailure, RowLockedByAnotherAttachment) {
+  fx::TempDir dir;
+  const std::string db = DbWithRows(dir, 5);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  {
+    fx::Hold other(db);
+    other.Execute("update dbtable set xmldsc = ? where id = 3", {"held"});
+    try {
+      RunConversion(db, *c, window.Operations());
+      FAIL() << "no failure";
+    } catch (const EFIBInterBaseError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
+      EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
+      EXPECT_EQ(e.SQLCode, -913);
+    }
+    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
+    EXPECT_NE(window.Calls.back(), "status Готово");
+    ExpectAllEnded(*c, "");
+    EXPECT_EQ(fx::OtherAttachmentCount(db), 1);  // only the holder
+    other.Rollback();
+  }
+  EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"1", "<url>1</url>"},
+                                  {"2", "<url>2</url>"},
+                                  {"3", "<urlsub>3</urlsub>"},
+                                  {"4", "<urlsub>4</urlsub>"},
+                                  {"5", "<urlsub>5</urlsub>"}}));
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(3, 0));
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"0"}}));
+}
+
+// A commit that the server refuses (a commit trigger raises): the row's change is
+// rolled back by the run's clean-up, the rows before stay converted.
+TEST(RunFailure, RefusedCommitLeavesTheRowUnconverted) {
+  fx::TempDir dir;
+  const std::string db =
+      DbWithRows(dir, 3, "varchar(100)",
+                 {"create exception refused 'the commit is refused'",
+                  "create trigger refuse_commit on transaction commit as begin "
+                  "if (exists(select 1 from dbtable where xmldsc = '<url>2</url>')) then exception refused; end"});
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  try {
+    RunConversion(db, *c, window.Operations());
+    FAIL() << "no failure";
+  } catch (const EFIBInterBaseError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Form1.pFIBTransaction2:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("The commit is refused.\r\n"), std::string::npos) << message;
+  }
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
+}
+
+// A row without an id cannot be found again: the run stops before writing it.
+TEST(RunFailure, NullIdStopsTheRunBeforeThatRow) {
+  fx::TempDir dir;
+  const std::string db = DbWithRows(dir, 0);
+  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
+  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
+  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  try {
+    RunConversion(db, *c, window.Operations());
+    FAIL() << "no failure";
+  } catch (const EFIBClientError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Form1.pFIBQuery1: ", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("NULL"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(
+      fx::Rows(db, "select id, xmldsc from dbtable order by id nulls last"),
+      (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"3", "<urlsub>3</urlsub>"}, {std::nullopt, "<urlsub>n</urlsub>"}}));
+}
+
+// Start pressed again while a run lets messages through: the inner run fails on
+// the open cursor and leaves everything to the outer run, which finishes.
+TEST(RunFailure, RunEnteredDuringARunLeavesTheOuterRunAlone) {
+  fx::TempDir dir;
+  const std::string db = DbWithRows(dir, 2);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  std::string inner;
+  bool entered = false;
+  operations.ProcessPendingMessages = [&] {
+    window.Calls.push_back("pump");
+    if (entered) return;
+    entered = true;
+    TRecordedWindow innerWindow;
+    inner = FailureOf([&] { RunConversion(db, *c, innerWindow.Operations()); });
+  };
+  RunConversion(db, *c, operations);
+  EXPECT_EQ(inner, "Can't change sql text because Form1.pFIBQuery1 dataset open.");
+  EXPECT_EQ(window.Calls, CallsOfRun(2, 0));
+  ExpectAllEnded(*c, db);
+}
+
+}  // namespace
+}  // namespace ostconvert::test

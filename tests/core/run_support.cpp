@@ -1,0 +1,59 @@
+#include "run_support.h"
+
+namespace ostconvert::test {
+
+TDeploymentSettings TestSettings() {
+  return DeploymentSettingsFromValues(
+      [](const std::string& section, const std::string& key) -> std::optional<std::string> {
+        if (section == "connection" && key == "password") return "masterkey";
+        return std::nullopt;
+      },
+      "test settings");
+}
+
+std::unique_ptr<TConversionComponents> MakeComponents(const TDeploymentSettings& settings,
+                                                      const std::string& programDirectory) {
+  auto c = std::make_unique<TConversionComponents>();
+  ApplyDeploymentSettings(settings, programDirectory, c->pFIBDatabase1);
+  return c;
+}
+
+TWindowOperations TRecordedWindow::Operations() {
+  return {
+      [this] { Calls.push_back("missing"); },
+      [this](const std::string& text) { Calls.push_back("status " + text); },
+      [this](TCounterLabel label, const std::string& text) {
+        Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+      },
+      [this] { Calls.push_back("pump"); },
+  };
+}
+
+std::vector<std::string> TRecordedWindow::CountersOf(const std::string& label) const {
+  std::vector<std::string> texts;
+  for (const std::string& call : Calls)
+    if (call.rfind(label + " ", 0) == 0) texts.push_back(call.substr(label.size() + 1));
+  return texts;
+}
+
+std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionComponents& components) {
+  TRecordedWindow window;
+  RunConversion(fileName, components, window.Operations());
+  return window.Calls;
+}
+
+std::vector<std::string> CallsOfRun(int n1, int n2) {
+  std::vector<std::string> calls{"status Работаем", "pump"};
+  for (int i = 1; i <= n1; ++i) {
+    calls.push_back("pump");
+    calls.push_back("Label5 " + std::to_string(i) + " / " + std::to_string(n1));
+  }
+  for (int i = 1; i <= n2; ++i) {
+    calls.push_back("pump");
+    calls.push_back("Label6 " + std::to_string(i) + " / " + std::to_string(n2));
+  }
+  calls.push_back("status Готово");
+  return calls;
+}
+
+}  // namespace ostconvert::test

@@ -1,0 +1,49 @@
+// What the run tests share: settings for the test engine, the window's four
+// operations recorded as one list of calls, and the components wired to them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/run.h"
+#include "fixture.h"
+#include "settings/deployment_settings.h"
+
+namespace ostconvert::test {
+
+namespace fx = ostconvert::fixture;
+
+// SYSDBA / masterkey / WIN1251 / empty role, the system's client library, dialect 3.
+TDeploymentSettings TestSettings();
+
+// Components named as the main window names them, with the given settings.
+std::unique_ptr<TConversionComponents> MakeComponents(const TDeploymentSettings& settings = TestSettings(),
+                                                      const std::string& programDirectory = "/nonexistent");
+
+// Records the window's calls in order: "missing", "status TEXT", "Label5 TEXT",
+// "Label6 TEXT", "pump".
+struct TRecordedWindow {
+  std::vector<std::string> Calls;
+  TWindowOperations Operations();
+  std::vector<std::string> CountersOf(const std::string& label) const;  // texts in order
+};
+
+// One run with a fresh recorder; returns the calls.
+std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionComponents& components);
+
+// The calls of a run whose passes select n1 and n2 rows, counted as n1 and n2.
+std::vector<std::string> CallsOfRun(int n1, int n2);
+
+// The message of what the call throws ("" when it throws nothing).
+template <typename F>
+std::string FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace ostconvert::test

@@ -1,0 +1,64 @@
+// Runs through the loopback server: while a server attachment holds the file, the
+// run's plain-path attach falls through to the server.
+#include <gtest/gtest.h>
+
+#include "database/errors.h"
+#include "run_support.h"
+
+namespace ostconvert::test {
+namespace {
+
+class ThroughServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
+  }
+};
+
+// Through a server the statement's own count after the first fetch is the
+// client's prefetch, not the rows; the pass total must be the real number.
+TEST_F(ThroughServer, FiveThousandRowsCountedToTheEnd) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::Execute(
+      db, {"execute block as declare i integer = 1; begin "
+           "while (i <= 5000) do begin "
+           "insert into dbtable values (:i, '<a><urlsub>' || :i || '</urlsub>\xcf\xf0\xe8</a>'); i = i + 1; end end"});
+  fx::Hold server(fx::ServerName(db));
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  RunConversion(db, *c, window.Operations());
+  const auto counters = window.CountersOf("Label5");
+  ASSERT_EQ(counters.size(), 5000u);
+  EXPECT_EQ(counters.front(), "1 / 5000");
+  EXPECT_EQ(counters.back(), "5000 / 5000");
+  EXPECT_TRUE(window.CountersOf("Label6").empty());
+  EXPECT_EQ(window.Calls.back(), "status Готово");
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+
+  EXPECT_EQ(server.Rows("select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"0"}}));
+  EXPECT_EQ(server.Rows("select xmldsc from dbtable where id = 4321"),
+            (std::vector<fx::Row>{{"<a><url>4321</url>\xcf\xf0\xe8</a>"}}));
+}
+
+// Through the server the password matters: a wrong one is refused at Open and the
+// connection stays closed.
+TEST_F(ThroughServer, WrongPasswordIsRefusedAtOpen) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::Hold server(fx::ServerName(db));
+  TDeploymentSettings settings = TestSettings();
+  settings.Password = "wrongpass";
+  auto c = MakeComponents(settings);
+  TRecordedWindow window;
+  const std::string message = FailureOf([&] { RunConversion(db, *c, window.Operations()); });
+  EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
+  EXPECT_EQ(message.find("wrongpass"), std::string::npos) << message;
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+}
+
+}  // namespace
+}  // namespace ostconvert::test

@@ -1,0 +1,125 @@
+// The deployment settings: defaults, checks, the INI file and the installed copy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "database/errors.h"
+#include "fixture.h"
+#include "settings/deployment_settings.h"
+#include "settings/settings_file.h"
+
+namespace ostconvert {
+namespace {
+
+using TValues = std::map<std::string, std::string>;  // "section/key" -> value
+
+TDeploymentSettings FromValues(const TValues& values) {
+  return DeploymentSettingsFromValues(
+      [&](const std::string& section, const std::string& key) -> std::optional<std::string> {
+        auto found = values.find(section + "/" + key);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+      },
+      "/etc/x.conf");
+}
+
+TEST(DeploymentSettings, DefaultsApplyToAbsentValues) {
+  const TDeploymentSettings s = FromValues({{"connection/password", "abcdefghi"}});
+  EXPECT_EQ(s.UserName, "SYSDBA");
+  EXPECT_EQ(s.Password, "abcdefghi");
+  EXPECT_EQ(s.LcCtype, "WIN1251");
+  EXPECT_EQ(s.SqlRoleName, "");
+  EXPECT_EQ(s.LibraryName, "libfbclient.so.2");
+  EXPECT_EQ(s.SQLDialect, 3);
+  EXPECT_EQ(DBParamsLines(s),
+            (std::vector<std::string>{"user_name=SYSDBA", "password=abcdefghi", "lc_ctype=WIN1251", "sql_role_name="}));
+}
+
+TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
+  const std::pair<TValues, std::string> cases[] = {
+      {{}, "Settings file /etc/x.conf: connection/password is not set."},
+      {{{"connection/password", "p"}, {"client/SQLDialect", "4"}},
+       "Settings file /etc/x.conf: client/SQLDialect is \"4\"; it must be 1, 2 or 3."},
+      {{{"connection/password", "p"}, {"client/SQLDialect", "three"}},
+       "Settings file /etc/x.conf: client/SQLDialect is \"three\"; it must be 1, 2 or 3."},
+      {{{"connection/password", "p"}, {"client/LibraryName", ""}},
+       "Settings file /etc/x.conf: client/LibraryName is empty."},
+      {{{"connection/password", "p\nq"}},
+       "Settings file /etc/x.conf: the value of connection/password holds a line break."},
+      {{{"connection/password", "p"}, {"connection/user_name", std::string(256, 'u')}},
+       "Settings file /etc/x.conf: the value of connection/user_name is longer than 255 bytes."},
+  };
+  for (const auto& [values, message] : cases) {
+    SCOPED_TRACE(message);
+    try {
+      FromValues(values);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  EXPECT_EQ(FromValues({{"connection/password", "p"}, {"client/SQLDialect", "1"}}).SQLDialect, 1);
+}
+
+std::string FailureOf(const std::string& path) {
+  try {
+    LoadDeploymentSettings(path);
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string Write(const fixture::TempDir& dir, const std::string& text) {
+  const std::string path = dir.File("ostconvert.conf");
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(SettingsFile, ReadsQuotedValuesAndRefusesAnUnquotedComma) {
+  fixture::TempDir dir;
+  std::string path = Write(dir,
+                           "[connection]\nuser_name=OWNER\npassword=\"a,b;c\"\nlc_ctype=UTF8\nsql_role_name=R1\n"
+                           "[client]\nLibraryName=./lib/libfbclient.so.2\nSQLDialect=1\n");
+  TDeploymentSettings s = LoadDeploymentSettings(path);
+  EXPECT_EQ(s.UserName, "OWNER");
+  EXPECT_EQ(s.Password, "a,b;c");
+  EXPECT_EQ(s.LcCtype, "UTF8");
+  EXPECT_EQ(s.SqlRoleName, "R1");
+  EXPECT_EQ(s.LibraryName, "./lib/libfbclient.so.2");
+  EXPECT_EQ(s.SQLDialect, 1);
+
+  path = Write(dir, "[connection]\npassword=a,b\n");
+  EXPECT_EQ(FailureOf(path),
+            "Settings file " + path + ": the value of connection/password is a list; put it in double quotes.");
+}
+
+TEST(SettingsFile, MissingFileOrFolderFailsNamingIt) {
+  fixture::TempDir dir;
+  EXPECT_EQ(FailureOf(dir.File("none.conf")), "Settings file " + dir.File("none.conf") + " does not exist.");
+  EXPECT_EQ(FailureOf(dir.Path()), "Settings file " + dir.Path() + " is not a file.");
+  const std::string path = Write(dir, "[connection]\nuser_name=SYSDBA\n");
+  EXPECT_EQ(FailureOf(path), "Settings file " + path + ": connection/password is not set.");
+}
+
+TEST(SettingsFile, InstalledCopyIsOwnerOnlyAndComplete) {
+  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::string path = std::string(build) + "/ostconvert.conf";
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const TDeploymentSettings s = LoadDeploymentSettings(path);
+  EXPECT_EQ(s.UserName, "SYSDBA");
+  EXPECT_FALSE(s.Password.empty());
+  EXPECT_EQ(s.LcCtype, "WIN1251");
+  EXPECT_EQ(s.SqlRoleName, "");
+  EXPECT_EQ(s.LibraryName, "libfbclient.so.2");
+  EXPECT_EQ(s.SQLDialect, 3);
+}
+
+}  // namespace
+}  // namespace ostconvert
