@@ -8,7 +8,6 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 
@@ -76,7 +75,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
 
 TJvFilenameEdit::TJvFilenameEdit(QWidget* parent) : QLineEdit(parent), button_(new QToolButton(this)) {
   button_->setObjectName(QStringLiteral("BrowseButton"));
-  button_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  button_->setText(QStringLiteral("..."));
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setCursor(Qt::ArrowCursor);
   button_->setAutoRaise(false);

@@ -331,7 +331,7 @@ class WindowTest : public QObject {
 
   void conversionThroughStart() {
     fx::TempDir dir;
-    const std::string path = dir.File("base with blank.fdb");
+    const std::string path = dir.File("база с пробелом.fdb");
     MakeSampleDatabase(path);
     auto form = NewForm();
     form->JvFilenameEdit1->setText(QString::fromStdString(path));  // blanks and all: an existing file
