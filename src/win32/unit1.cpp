@@ -224,9 +224,11 @@ void TForm1::Show(int showCommand) {
 }
 
 void TForm1::FormCreate() {
-  const std::string text = std::string("Пользуясь случаем, передаю привет форуму ") + "forum.ostrello.example" +
-                           " :)\r\n\r\nВсегда ваш, Mirtovan :)\r\n";
-  ::SetWindowTextA(Memo1, text.c_str());
+  // Three lines added to an empty memo, each ending in a line break.
+  ::SetWindowTextA(Memo1,
+                   "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n"
+                   "\r\n"
+                   "Всегда ваш, Mirtovan :)\r\n");
 }
 
 TWindowOperations TForm1::Operations() {
@@ -258,25 +260,42 @@ void TForm1::Button1Click() {
 void TForm1::UpdateScrollBars() {
   if (updatingScrollBars_) return;
   updatingScrollBars_ = true;
-  // Twice: a bar that appears narrows the other direction's room.
-  for (int round = 0; round < 2; ++round) {
-    RECT client;
-    ::GetClientRect(handle_, &client);
-    for (int bar : {SB_HORZ, SB_VERT}) {
-      SCROLLINFO si = {};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-      si.nMin = 0;
-      si.nMax = (bar == SB_HORZ ? content_.cx : content_.cy) - 1;
-      si.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
-      si.nPos = bar == SB_HORZ ? scrolled_.x : scrolled_.y;
-      ::SetScrollInfo(handle_, bar, &si, TRUE);
-    }
+  // The room the window would have without bars; a bar that is needed takes its
+  // share of it, which may make the other one needed too.
+  RECT client;
+  ::GetClientRect(handle_, &client);
+  const LONG style = ::GetWindowLongA(handle_, GWL_STYLE);
+  const int barWidth = ::GetSystemMetrics(SM_CXVSCROLL);
+  const int barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+  int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
+  int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+  bool horizontal = content_.cx > width;
+  bool vertical = content_.cy > height;
+  if (vertical) width -= barWidth;
+  if (horizontal) height -= barHeight;
+  if (!horizontal && content_.cx > width) {
+    horizontal = true;
+    height -= barHeight;
   }
-  // A larger window may leave no room to be scrolled: bring the controls back.
+  if (!vertical && content_.cy > height) {
+    vertical = true;
+    width -= barWidth;
+  }
   for (int bar : {SB_HORZ, SB_VERT}) {
-    const int now = ::GetScrollPos(handle_, bar);
+    const bool needed = bar == SB_HORZ ? horizontal : vertical;
     LONG& was = bar == SB_HORZ ? scrolled_.x : scrolled_.y;
+    const int extent = bar == SB_HORZ ? content_.cx : content_.cy;
+    const int page = bar == SB_HORZ ? width : height;
+    const int now = needed ? std::clamp<int>(was, 0, extent - page) : 0;
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = needed ? extent - 1 : 0;
+    si.nPage = needed ? static_cast<UINT>(page) : 0;
+    si.nPos = now;
+    ::SetScrollInfo(handle_, bar, &si, TRUE);
+    ::ShowScrollBar(handle_, bar, needed);
+    // A larger window may leave less to scroll: the controls come back.
     if (now != was) {
       const int delta = was - now;
       ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr,

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include <commdlg.h>
+#include <dlgs.h>
+
 #include "win32/application.h"
 #include "win32/unit1.h"
 #include "win32_support.h"
@@ -101,6 +104,79 @@ class TBoxWatch {
   std::vector<HWND> boxes_;
 };
 
+// The open-file dialog while it is up: what it offers, then the answer the test
+// gives (a file to choose with a type entry, or cancel). Read from the dialog's own
+// message loop, like the boxes above.
+struct TDialogSeen {
+  std::string Title;
+  std::string Folder;
+  std::string ProposedName;
+  int TypeEntry;  // 1-based
+};
+class TDialogWatch {
+ public:
+  TDialogWatch(std::string choose, int chooseType) : choose_(std::move(choose)), chooseType_(chooseType) {
+    current_ = this;
+    reader_ = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrA(reader_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWatch::ReaderProc));
+    hook_ = ::SetWindowsHookExA(WH_CBT, &TDialogWatch::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~TDialogWatch() {
+    ::UnhookWindowsHookEx(hook_);
+    ::DestroyWindow(reader_);
+    current_ = nullptr;
+  }
+  std::vector<TDialogSeen> Seen;
+
+ private:
+  static constexpr UINT kRead = WM_APP + 2;
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    HWND dialog = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && current_ != nullptr && ::GetDlgItem(dialog, cmb1) != nullptr &&
+        !current_->answered_) {
+      current_->answered_ = true;
+      ::PostMessageA(current_->reader_, kRead, wParam, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK ReaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRead && current_ != nullptr) {
+      current_->Answer(reinterpret_cast<HWND>(wParam));
+      return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+  void Answer(HWND dialog) {
+    char folder[MAX_PATH] = {}, spec[MAX_PATH] = {};
+    ::SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+    ::SendMessageA(dialog, CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec));
+    HWND types = ::GetDlgItem(dialog, cmb1);
+    Seen.push_back({Text(dialog), folder, spec, static_cast<int>(::SendMessageA(types, CB_GETCURSEL, 0, 0)) + 1});
+    if (choose_.empty()) {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(chooseType_ - 1), 0);
+    // As a choice with the mouse ends: the selection changes, then is confirmed.
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification), reinterpret_cast<LPARAM>(types));
+    ::SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(choose_.c_str()));
+    ::SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(choose_.c_str()));
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
+  static inline TDialogWatch* current_ = nullptr;
+  std::string choose_;
+  int chooseType_;
+  bool answered_ = false;
+  HHOOK hook_ = nullptr;
+  HWND reader_ = nullptr;
+};
+
+std::string WithoutClosingSeparator(std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,7 +226,7 @@ TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
       {"Label5", f.Label5, f.GroupBox1, "0 / 0", {112, 36, 112 + 72, 36 + 13}, false},
       {"Label6", f.Label6, f.GroupBox1, "0 / 0", {112, 60, 112 + 73, 60 + 13}, false},
       {"JvFilenameEdit1", f.JvFilenameEdit1.Handle(), f.Handle(), "", {17, 25, 17 + 305, 25 + 21}, false},
-      {"Memo1", f.Memo1, f.Handle(), "Пользуясь случаем, передаю привет форуму forum.ostrello.example :)\r\n\r\n"
+      {"Memo1", f.Memo1, f.Handle(), "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
                                      "Всегда ваш, Mirtovan :)\r\n",
        {12, 217, 12 + 321, 217 + 113}, false},
   };
@@ -263,6 +339,66 @@ TEST_F(WindowTest, RunWithoutTheClientLibraryReachesTheDefaultErrorDisplay) {
     EXPECT_EQ(watch.Shown[0].Text, "Can't load library ./fbclient.dll ");
     EXPECT_TRUE(watch.Shown[0].StartEnabled) << "the run has ended when the failure is shown";
     EXPECT_EQ(Text(form_->Label1), "Работаем");
+  }
+}
+
+TEST_F(WindowTest, BrowseDialogStartsAtTheFieldsFolderAndRemembersTheChoice) {
+  TScratchFolder scratch;
+  const std::string first = scratch.Folder("first dir");
+  scratch.Folder("second");
+  const std::string chosen = scratch.File("second\\my base.fdb");
+  TFilenameEdit& field = form_->JvFilenameEdit1;
+
+  // The field names a file, not there yet, in an existing folder.
+  field.SetText("\"" + first + "\\new.fdb\"");
+  {
+    TDialogWatch watch(chosen, 2);
+    Click(field.ButtonHandle());
+    ASSERT_EQ(watch.Seen.size(), 1u);
+    EXPECT_EQ(watch.Seen[0].Title, "Укажите файл с базой Ostrello");
+    EXPECT_EQ(WithoutClosingSeparator(watch.Seen[0].Folder), first);
+    EXPECT_EQ(watch.Seen[0].ProposedName, "new.fdb");
+    EXPECT_EQ(watch.Seen[0].TypeEntry, 1);
+  }
+  EXPECT_EQ(field.Text(), "\"" + chosen + "\"");
+  EXPECT_EQ(field.FilterIndex, 2);
+  EXPECT_EQ(::GetFocus(), field.Handle());
+
+  // An empty field proposes nothing new: the dialog starts where the choice was
+  // made, with the type entry chosen then; cancelling leaves the field as it is.
+  field.SetText("");
+  {
+    TDialogWatch watch("", 0);
+    Click(field.ButtonHandle());
+    ASSERT_EQ(watch.Seen.size(), 1u);
+    EXPECT_EQ(WithoutClosingSeparator(watch.Seen[0].Folder), scratch.Path() + "\\second");
+    EXPECT_EQ(watch.Seen[0].TypeEntry, 2);
+  }
+  EXPECT_EQ(field.Text(), "");
+}
+
+TEST_F(WindowTest, SmallerWindowScrollsAndNothingIsAnchored) {
+  TForm1& f = *form_;
+  const RECT start = BoundsInParent(f.Button1);
+  ::SetWindowPos(f.Handle(), nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
+  application_.ProcessMessages();
+  EXPECT_NE(::GetWindowLongA(f.Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_NE(::GetWindowLongA(f.Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+  ::SendMessageA(f.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  const RECT scrolled = BoundsInParent(f.Button1);
+  EXPECT_LT(scrolled.top, start.top);
+  EXPECT_EQ(scrolled.bottom - scrolled.top, start.bottom - start.top);
+
+  // Big enough again: no bars, every control back at its place; maximised the same.
+  for (int show : {SW_RESTORE, SW_MAXIMIZE}) {
+    if (show == SW_RESTORE) ::SetWindowPos(f.Handle(), nullptr, 0, 0, 352, 368, SWP_NOMOVE | SWP_NOZORDER);
+    ::ShowWindow(f.Handle(), show);
+    application_.ProcessMessages();
+    EXPECT_EQ(::GetWindowLongA(f.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0) << show;
+    const RECT now = BoundsInParent(f.Button1);
+    EXPECT_EQ(now.left, start.left) << show;
+    EXPECT_EQ(now.top, start.top) << show;
+    EXPECT_EQ(now.right, start.right) << show;
   }
 }
 
