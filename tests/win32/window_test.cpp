@@ -274,6 +274,7 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
 
 TEST_F(WindowTest, FieldTakesTheFirstDroppedFileAndCutsAtALineBreak) {
   TFilenameEdit& field = form_->JvFilenameEdit1;
+  EXPECT_NE(::GetWindowLongA(field.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
   struct TDrop {
     std::vector<std::string> Paths;
     std::string Expected;
@@ -375,6 +376,15 @@ TEST_F(WindowTest, BrowseDialogStartsAtTheFieldsFolderAndRemembersTheChoice) {
     EXPECT_EQ(watch.Seen[0].TypeEntry, 2);
   }
   EXPECT_EQ(field.Text(), "");
+}
+
+TEST_F(WindowTest, CloseDuringARunMarksTheEndAndKeepsTheWindow) {
+  // What the run's message handling meets when the user closes the window.
+  ::PostMessageA(form_->Handle(), WM_CLOSE, 0, 0);
+  form_->Operations().ProcessPendingMessages();
+  EXPECT_TRUE(application_.Terminated());
+  EXPECT_TRUE(::IsWindow(form_->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(form_->Handle()));
 }
 
 TEST_F(WindowTest, SmallerWindowScrollsAndNothingIsAnchored) {
