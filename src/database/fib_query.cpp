@@ -158,17 +158,93 @@ void TpFIBQuery::PrepareAllocated() {
   }
 
   in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
-  client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
-  CheckStatus(status.Data());
-  if (in_->Get()->sqld > in_->Get()->sqln) {
-    in_ = std::make_unique<TSqlda>(in_->Get()->sqld);
+  if (!DescribeParamsByInfo()) {
     client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
     CheckStatus(status.Data());
+    if (in_->Get()->sqld > in_->Get()->sqln) {
+      in_ = std::make_unique<TSqlda>(in_->Get()->sqld);
+      client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
+      CheckStatus(status.Data());
+    }
   }
   if (static_cast<size_t>(in_->Get()->sqld) != paramNames_.size())
     throw EFIBClientError(NamePath() + ": the statement's parameters do not match its markers.");
   in_->described.assign(in_->Get()->sqlvar, in_->Get()->sqlvar + in_->Get()->sqld);
   DescribeColumns();
+}
+
+// The parameters' types, asked for as statement information. It is the answer
+// isc_dsql_describe_bind gives, at a fraction of its cost: in the embedded engine
+// describe_bind costs about 144,000 instructions a call against about 3,000 for
+// this request, and the write-back is prepared afresh for every row. False when
+// the reply is not the expected one; the caller then describes the usual way.
+bool TpFIBQuery::DescribeParamsByInfo() {
+  const TFbClient& client = database_.Client();
+  const char items[] = {isc_info_sql_bind,      isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                        isc_info_sql_type,      isc_info_sql_sub_type,      isc_info_sql_scale,
+                        isc_info_sql_length,    isc_info_sql_describe_end};
+  char reply[1024] = {};
+  TStatusVector status;
+  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
+  CheckStatus(status.Data());
+
+  const char* p = reply;
+  const char* const end = reply + sizeof reply;
+  auto number = [&](long& value) {
+    if (end - p < 2) return false;
+    const long length = client.isc_vax_integer(p, 2);
+    p += 2;
+    if (length < 0 || length > 4 || end - p < length) return false;
+    value = client.isc_vax_integer(p, static_cast<short>(length));
+    p += length;
+    return true;
+  };
+  long count = 0;
+  if (end - p < 2 || *p++ != isc_info_sql_bind || *p++ != isc_info_sql_describe_vars || !number(count) ||
+      count < 0 || count > 32767)
+    return false;
+  std::vector<XSQLVAR> vars(static_cast<size_t>(count));
+  std::vector<bool> seen(static_cast<size_t>(count), false);
+  XSQLVAR* current = nullptr;
+  for (;;) {
+    if (p >= end) return false;
+    const char item = *p++;
+    if (item == isc_info_end) break;
+    if (item == isc_info_sql_describe_end) {
+      current = nullptr;
+      continue;
+    }
+    long value = 0;
+    if (!number(value)) return false;  // isc_info_truncated and anything unknown end here too
+    if (item == isc_info_sql_sqlda_seq) {
+      if (value < 1 || value > count) return false;
+      current = &vars[static_cast<size_t>(value - 1)];
+      seen[static_cast<size_t>(value - 1)] = true;
+      continue;
+    }
+    if (current == nullptr) return false;
+    switch (item) {
+      case isc_info_sql_type: current->sqltype = static_cast<short>(value); break;
+      case isc_info_sql_sub_type: current->sqlsubtype = static_cast<short>(value); break;
+      case isc_info_sql_scale: current->sqlscale = static_cast<short>(value); break;
+      case isc_info_sql_length: current->sqllen = static_cast<short>(value); break;
+      default: return false;
+    }
+  }
+  for (bool s : seen)
+    if (!s) return false;
+
+  if (count > in_->Get()->sqln) in_ = std::make_unique<TSqlda>(static_cast<short>(count));
+  XSQLDA* da = in_->Get();
+  da->sqld = static_cast<short>(count);
+  for (long i = 0; i < count; ++i) {
+    XSQLVAR& v = da->sqlvar[i];
+    v.sqltype = vars[static_cast<size_t>(i)].sqltype;
+    v.sqlsubtype = vars[static_cast<size_t>(i)].sqlsubtype;
+    v.sqlscale = vars[static_cast<size_t>(i)].sqlscale;
+    v.sqllen = vars[static_cast<size_t>(i)].sqllen;
+  }
+  return true;
 }
 
 void TpFIBQuery::DescribeColumns() {

@@ -75,6 +75,7 @@ class TpFIBQuery : public TComponent {
   void AfterTextChange();
   void Prepare();
   void PrepareAllocated();
+  bool DescribeParamsByInfo();
   void DescribeColumns();
   void CheckStatus(const ISC_STATUS* status);
   int ColumnIndex(const std::string& name);
