@@ -457,7 +457,7 @@ int Main(const Options& o) {
   std::printf("\nrows/s counts rows written back (both passes); ratios are of rows/s\n");
   std::printf("%-35s %-27s %7s %10s %10s %10s %10s %9s  %s\n", "mode", "data", "written", "ours r/s", "floor r/s",
               "set r/s", "ours/floor", "ours/set", "check");
-  double worstRatio = 1e9, perRow5k = 0, perRow50k = 0;
+  double worstRatio = 1e9, perRow5k = 0, perRow50k = 0, floorPerRow5k = 0, floorPerRow50k = 0;
   for (const auto& [mode, data] : plan) {
     for (const Dataset* d : data) {
       const Result r = Measure(*d, mode, o);
@@ -466,6 +466,7 @@ int Main(const Options& o) {
       worstRatio = std::min(worstRatio, ratio);
       if (!mode.sync && !mode.server && d->column == Column::Blob) {
         (d->rows == 5000 ? perRow5k : perRow50k) = r.seconds[0] / static_cast<double>(d->written) * 1e6;
+        (d->rows == 5000 ? floorPerRow5k : floorPerRow50k) = r.seconds[1] / static_cast<double>(d->written) * 1e6;
       }
       std::printf("%-35s %-27s %7lld %10.0f %10.0f %10.0f %10.3f %9.3f  %s\n", mode.label.c_str(),
                   d->label.c_str(), d->written, rate[0], rate[1], rate[2], ratio, rate[0] / rate[2],
@@ -480,6 +481,8 @@ int Main(const Options& o) {
     const double growth = perRow50k / perRow5k;
     std::printf("target: per-row cost at 50,000 rows within 10 %% of 5,000: %.1f us vs %.1f us (x%.3f), %s\n",
                 perRow50k, perRow5k, growth, Verdict(growth <= 1.10));
+    std::printf("        (the floor, for comparison: %.1f us vs %.1f us, x%.3f)\n", floorPerRow50k, floorPerRow5k,
+                floorPerRow50k / floorPerRow5k);
   }
 
   if (o.big) {

@@ -69,6 +69,12 @@ ip link set lo up
 mkdir -p "$dir/lock"
 chown firebird:firebird "$dir/lock"
 chmod 0770 "$dir/lock"
+# The engine makes its lock folder on first use; a fresh machine may not have it yet.
+if [ ! -d /tmp/firebird ]; then
+  mkdir -p /tmp/firebird
+  chown firebird:firebird /tmp/firebird
+  chmod 0770 /tmp/firebird
+fi
 mount --bind "$dir/lock" /tmp/firebird
 cp "$system_security" "$dir/security3.fdb"
 chown firebird:firebird "$dir/security3.fdb"
