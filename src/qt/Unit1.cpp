@@ -92,7 +92,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::StartPressed() {
-  const bool hadFocus = Button1->hasFocus();
+  const bool hadFocus = focusWidget() == Button1;
   running_ = true;
   Button1->setEnabled(false);
   // Disabling moves the focus on; it comes back when the user left it there.

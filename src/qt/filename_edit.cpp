@@ -69,7 +69,11 @@ bool TOpenDialog::Execute(QWidget* parent) {
   if (!FileName.isEmpty()) dialog.selectFile(QFileInfo(FileName).fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().first();
-  SelectedFilter = dialog.selectedNameFilter();
+  // The dialog answers with the entry's shown text; keep the entry itself, which
+  // is what selectNameFilter takes next time.
+  const QString shown = dialog.selectedNameFilter();
+  for (const QString& entry : NameFilters)
+    if (entry == shown || entry.startsWith(shown + QStringLiteral(" ("))) SelectedFilter = entry;
   return true;
 }
 

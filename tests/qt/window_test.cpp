@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QCompleter>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,9 +37,9 @@ namespace {
 
 QString BuildDir() { return qEnvironmentVariable("OSTCONVERT_BUILD_DIR", QStringLiteral(".")); }
 
-std::unique_ptr<TForm1> NewForm() {
+std::unique_ptr<TForm1> NewForm(TShowCommand command = TShowCommand::Normal) {
   auto form = std::make_unique<TForm1>(BuildDir() + QStringLiteral("/ostconvert.conf"), BuildDir());
-  form->ShowWithCommand(TShowCommand::Normal);
+  form->ShowWithCommand(command);
   return form;
 }
 
@@ -178,24 +181,41 @@ class WindowTest : public QObject {
                                                         "\nВсегда ваш, Mirtovan :)"));
     QCOMPARE(form->JvFilenameEdit1->DialogTitle(), QStringLiteral("Укажите файл с базой Ostrello"));
     QCOMPARE(form->JvFilenameEdit1->Filter(), QStringLiteral("Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*"));
+    QVERIFY(qobject_cast<QFileSystemModel*>(form->JvFilenameEdit1->completer()->model()) != nullptr);
   }
 
   void maximisingMovesNothingAndSmallWindowScrolls() {
-    auto form = NewForm();
     QList<QRect> before;
-    for (const ControlCase& c : kControls) before << form->findChild<QWidget*>(QLatin1String(c.name))->geometry();
-    form->showMaximized();
+    for (const ControlCase& c : kControls) before << NewForm()->findChild<QWidget*>(QLatin1String(c.name))->geometry();
+    auto form = NewForm(TShowCommand::Maximized);
     QCoreApplication::processEvents();
+    QVERIFY(form->isMaximized());
     QVERIFY(form->width() > TForm1::kWidth);
     for (int i = 0; i < before.size(); ++i)
       QCOMPARE(form->findChild<QWidget*>(QLatin1String(kControls[i].name))->geometry(), before[i]);
 
-    form->showNormal();
-    form->resize(200, 150);
+    auto small = NewForm();
+    small->resize(200, 150);
     QCoreApplication::processEvents();
-    QVERIFY(form->ScrollArea->horizontalScrollBar()->isVisible());
-    QVERIFY(form->ScrollArea->verticalScrollBar()->isVisible());
-    QCOMPARE(form->Memo1->geometry(), before[9]);
+    QVERIFY(small->ScrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(small->ScrollArea->verticalScrollBar()->isVisible());
+    QCOMPARE(small->Memo1->geometry(), before[9]);
+
+    QVERIFY(NewForm(TShowCommand::MinimizedNoActivate)->isMinimized());
+  }
+
+  void enterAndSpacePressStart_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void enterAndSpacePressStart() {
+    QFETCH(int, key);
+    auto form = NewForm();
+    BoxAnswerer answerer;
+    QTest::keyClick(form->Button1, Qt::Key(key));
+    QVERIFY(answerer.Seen().shown);  // the empty field's box: Start ran
+    QCOMPARE(form->focusWidget(), form->Button1);  // and Start keeps the focus
   }
 
   void applicationTitleFromProgramName() {
@@ -329,6 +349,54 @@ class WindowTest : public QObject {
     QCOMPARE(edit->text(), root + QStringLiteral("/plain.fdb"));  // no blank: no quotes
   }
 
+  void theRealDialogGetsTheOffer() {
+    fx::TempDir dir;
+    const QString root = QString::fromStdString(dir.Path());
+    const QString existing = root + QStringLiteral("/base.fdb");
+    MakeFile(existing);
+    auto form = NewForm();
+    TJvFilenameEdit* edit = form->JvFilenameEdit1;
+    edit->setText(existing);
+    struct Seen {
+      QString title, directory, filter;
+      QStringList filters, selected;
+    };
+    QList<Seen> seen;
+    const QString chosen = root + QStringLiteral("/with blank.fdb");
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      timer.stop();
+      seen << Seen{dialog->windowTitle(), dialog->directory().absolutePath(), dialog->selectedNameFilter(),
+                   dialog->nameFilters(), dialog->selectedFiles()};
+      if (seen.size() == 1) {
+        dialog->selectNameFilter(dialog->nameFilters()[1]);
+        dialog->selectFile(chosen);                    // a name that need not exist yet
+        QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
+      } else {
+        dialog->reject();
+      }
+    });
+    timer.start(5);
+    edit->BrowseButton()->click();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].title, QStringLiteral("Укажите файл с базой Ostrello"));
+    QCOMPARE(seen[0].directory, root);
+    QCOMPARE(seen[0].filters, DialogNameFilters(edit->Filter()));
+    QCOMPARE(seen[0].filter, QStringLiteral("Ostrello base (*.fdb)"));  // the description alone, as written
+    QCOMPARE(seen[0].selected, QStringList{existing});
+    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
+
+    // Opened again: the folder of the path in the field, the remembered type entry.
+    timer.start(5);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].directory, root);
+    QCOMPARE(seen[1].filter, QStringLiteral("All files (*.*)"));
+    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));  // cancelled: as it was
+  }
+
   void conversionThroughStart() {
     fx::TempDir dir;
     const std::string path = dir.File("база с пробелом.fdb");
@@ -349,6 +417,7 @@ class WindowTest : public QObject {
     QCOMPARE(form->Label5->text(), QStringLiteral("1 / 1"));
     QCOMPARE(form->Label6->text(), QStringLiteral("1 / 1"));
     QVERIFY(form->Button1->isEnabled());
+    QCOMPARE(form->focusWidget(), form->Button1);
     ExpectSampleConverted(path);
 
     // A second run finds nothing left; the counters keep the last counts.
