@@ -311,10 +311,15 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     fx::Hold other(fx::ServerName(db));
     const pid_t pid = StartCli({db}, err);
     ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
-    // The last pass-1 row still unconverted: the run has rows before it to do.
+    // The second pass-1 row still unconverted: the stopped run may be in the middle
+    // of the first, and has rows after the locked one left to do.
     const Texts now = ReadTexts(fx::ServerName(db));
+    int unconverted = 0;
     for (const auto& [id, text] : now)
-      if (text == original.at(id) && text.find("urlsub") != std::string::npos) lockedId = id;
+      if (text == original.at(id) && text.find("urlsub") != std::string::npos && ++unconverted == 2) {
+        lockedId = id;
+        break;
+      }
     ASSERT_GT(lockedId, 0);
     other.Execute("update dbtable set xmldsc = xmldsc where id = " + std::to_string(lockedId));
     kill(pid, SIGCONT);
@@ -327,10 +332,15 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
   ExpectWholeRows(db, original);
   const Texts after = ReadTexts(db);
   EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
-  // The run stops at the locked row: no later row is converted behind the failure.
+  // The run stops at the locked row: no later row is converted behind the failure,
+  // in this pass or the next.
+  int later = 0;
   for (const auto& [id, text] : after)
-    if (id > lockedId && original.at(id).find("urlsub") != std::string::npos)
+    if (id > lockedId) {
+      later += text != original.at(id) ? 0 : 1;
       EXPECT_EQ(text, original.at(id)) << "row " << id << " after the failure was converted";
+    }
+  EXPECT_GT(later, 0);
   FinalRunConvertsTheRest(db, original, dir);
   Server("stop");
 }
