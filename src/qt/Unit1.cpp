@@ -19,10 +19,7 @@ QString FromCore(const std::string& text) { return QString::fromStdString(Messag
 }  // namespace
 
 TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWidget* parent)
-    : QWidget(parent),
-      settingsPath_(settingsPath),
-      programDirectory_(programDirectory),
-      components_("Form1") {
+    : QWidget(parent), settingsPath_(settingsPath), programDirectory_(programDirectory), components_("Form1") {
   setupUi(this);
   setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 

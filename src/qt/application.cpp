@@ -2,14 +2,13 @@
 
 #include <langinfo.h>
 
-#include <clocale>
-#include <cstring>
-
 #include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
+#include <clocale>
+#include <cstring>
 
 #include "database/errors.h"
 #include "window/window_rules.h"

@@ -105,9 +105,7 @@ TPathProbe TJvFilenameEdit::PathProbe() {
   };
 }
 
-QString TJvFilenameEdit::FileName() const {
-  return QString::fromStdString(FileNameValue(Bytes(text()), PathProbe()));
-}
+QString TJvFilenameEdit::FileName() const { return QString::fromStdString(FileNameValue(Bytes(text()), PathProbe())); }
 
 void TJvFilenameEdit::setFilter(const QString& filter) {
   filter_ = filter;

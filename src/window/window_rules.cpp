@@ -61,8 +61,7 @@ size_t Utf8SequenceAt(const std::string& text, size_t i, uint32_t* codePoint) {
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
   // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
-  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-      (c >= 0xD800 && c <= 0xDFFF))
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
     return 0;
   *codePoint = c;
   return length;
@@ -112,7 +111,8 @@ std::string FirstWord(const std::string& text) {
 
 std::string FileNameValue(const std::string& text, const TPathProbe& probe) {
   if (!text.empty() && probe.IsExistingFile(text)) return text;
-  if (!text.empty() && probe.IsExistingFolder(text)) return text.back() == probe.Separator ? text : text + probe.Separator;
+  if (!text.empty() && probe.IsExistingFolder(text))
+    return text.back() == probe.Separator ? text : text + probe.Separator;
   return FirstWord(text);
 }
 

@@ -1,10 +1,10 @@
 // The shared window rules, as tables of cases.
+#include "window/window_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "window/window_rules.h"
 
 namespace ostconvert {
 namespace {
@@ -21,23 +21,23 @@ struct FileNameCase {
 };
 
 TEST(WindowRules, FileNameValue) {
-  const TPathProbe probe = FakeFileSystem('/', {"/data/my base.fdb", "/data/a.fdb", "  /data/a.fdb"},
-                                          {"/data", "/data/", "/data/sub dir"});
+  const TPathProbe probe =
+      FakeFileSystem('/', {"/data/my base.fdb", "/data/a.fdb", "  /data/a.fdb"}, {"/data", "/data/", "/data/sub dir"});
   const FileNameCase cases[] = {
       {"", ""},
       {"   ", ""},
-      {"/data/my base.fdb", "/data/my base.fdb"},          // an existing file keeps its blanks
-      {"  /data/a.fdb", "  /data/a.fdb"},                  // and what stands before it
-      {"\"/data/my base.fdb\"", "/data/my base.fdb"},      // quotes dropped
-      {"   \"/data/my base.fdb\"", "/data/my base.fdb"},   // blanks before the quote skipped
-      {"\"\"\"/data/a.fdb\"", "/data/a.fdb"},              // a pair of quotes skipped first
-      {"/data/no such.fdb", "/data/no"},                   // unquoted: the part before the blank
-      {"/data", "/data/"},                                 // an existing folder gets its separator
-      {"/data/", "/data/"},                                // once
-      {"/data/sub dir", "/data/sub dir/"},                 // a folder with a blank stays whole
-      {"\t\x01/x.fdb tail", "/x.fdb"},                     // codes 1 to 32 are blanks
-      {"\"/open quote", "/open quote"},                    // an unclosed quote runs to the end
-      {"a\"b c\"d e", "ab cd"},                            // quotes group inside a word
+      {"/data/my base.fdb", "/data/my base.fdb"},         // an existing file keeps its blanks
+      {"  /data/a.fdb", "  /data/a.fdb"},                 // and what stands before it
+      {"\"/data/my base.fdb\"", "/data/my base.fdb"},     // quotes dropped
+      {"   \"/data/my base.fdb\"", "/data/my base.fdb"},  // blanks before the quote skipped
+      {"\"\"\"/data/a.fdb\"", "/data/a.fdb"},             // a pair of quotes skipped first
+      {"/data/no such.fdb", "/data/no"},                  // unquoted: the part before the blank
+      {"/data", "/data/"},                                // an existing folder gets its separator
+      {"/data/", "/data/"},                               // once
+      {"/data/sub dir", "/data/sub dir/"},                // a folder with a blank stays whole
+      {"\t\x01/x.fdb tail", "/x.fdb"},                    // codes 1 to 32 are blanks
+      {"\"/open quote", "/open quote"},                   // an unclosed quote runs to the end
+      {"a\"b c\"d e", "ab cd"},                           // quotes group inside a word
       {"/x.fdb\r\nnext", "/x.fdb"},
   };
   for (const FileNameCase& c : cases) EXPECT_EQ(FileNameValue(c.text, probe), c.expected) << "text: " << c.text;
@@ -95,9 +95,9 @@ TEST(WindowRules, ErrorDisplayText) {
       {"(see above)", "(see above)"},
       {"trailing blank ", "trailing blank "},
       {"line\r\n", "line\r\n"},
-      {"-", "-"},                                      // 45
-      {"/", "/."},                                     // 47
-      {"Ошибка", "Ошибка."},                           // UTF-8: the last byte is above 46
+      {"-", "-"},                                                 // 45
+      {"/", "/."},                                                // 47
+      {"Ошибка", "Ошибка."},                                      // UTF-8: the last byte is above 46
       {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},  // windows-1251 likewise
   };
   for (const FileNameCase& c : cases) EXPECT_EQ(ErrorDisplayText(c.text), c.expected) << c.text;
@@ -106,7 +106,7 @@ TEST(WindowRules, ErrorDisplayText) {
 TEST(WindowRules, ApplicationTitle) {
   const FileNameCase cases[] = {
       {"/usr/local/bin/ostconvert", "ostconvert"},
-      {"/opt/OstConvert.Tool.bin", "Ostconvert"},   // cut before the first full stop
+      {"/opt/OstConvert.Tool.bin", "Ostconvert"},     // cut before the first full stop
       {"C:\\Program Files\\CONVERT.EXE", "Convert"},  // capitals kept for the first letter only
       {"lower", "lower"},
       {"/x/.hidden", ""},
@@ -134,12 +134,12 @@ TEST(WindowRules, QuotedWhenBlankAndCutAtLineBreak) {
 TEST(WindowRules, MessageAsUtf8) {
   const FileNameCase cases[] = {
       {"plain ASCII", "plain ASCII"},
-      {"Готово", "Готово"},                          // valid UTF-8 as it is
-      {"\xC3\xEE\xF2\xEE\xE2\xEE", "Готово"},        // windows-1251
+      {"Готово", "Готово"},                    // valid UTF-8 as it is
+      {"\xC3\xEE\xF2\xEE\xE2\xEE", "Готово"},  // windows-1251
       {"\xA8\xB8 \xB9", "Ёё №"},
-      {"\xC0", "А"},                                 // a lone lead byte is no UTF-8
-      {"\xE0\xA0", "а\xC2\xA0"},                     // a cut three-byte sequence neither
-      {"\xED\xA0\x80", "н\xC2\xA0Ђ"},                // nor an encoded surrogate
+      {"\xC0", "А"},                   // a lone lead byte is no UTF-8
+      {"\xE0\xA0", "а\xC2\xA0"},       // a cut three-byte sequence neither
+      {"\xED\xA0\x80", "н\xC2\xA0Ђ"},  // nor an encoded surrogate
   };
   for (const FileNameCase& c : cases) EXPECT_EQ(MessageAsUtf8(c.text), c.expected) << c.text;
 }

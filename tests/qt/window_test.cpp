@@ -5,11 +5,11 @@
 // conversion and saves what the screen shows of it.
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QCompleter>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -152,6 +152,10 @@ class WindowTest : public QObject {
     QCOMPARE(form->frameGeometry(), QRect(344, 267, 352, 368));  // no frame offscreen: outer bounds = client
     QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(form->font().pointSize(), 8);
+    // Where the Windows face is missing, one of the substitutes stands in, not whatever comes first.
+    QVERIFY2(QStringList({"Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"})
+                 .contains(QFontInfo(form->font()).family()),
+             qPrintable(QFontInfo(form->font()).family()));
     QVERIFY(!form->windowIcon().isNull());
     QCOMPARE(form->ClientArea->backgroundRole(), QPalette::Button);
     for (const ControlCase& c : kControls) {
@@ -177,8 +181,9 @@ class WindowTest : public QObject {
     QCOMPARE(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(form->Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Пользуясь случаем, передаю привет форуму forum.example.org :)\n"
-                                                        "\nВсегда ваш, Mirtovan :)"));
+    QCOMPARE(form->Memo1->toPlainText(),
+             QStringLiteral("Пользуясь случаем, передаю привет форуму forum.example.org :)\n"
+                            "\nВсегда ваш, Mirtovan :)"));
     QCOMPARE(form->JvFilenameEdit1->DialogTitle(), QStringLiteral("Укажите файл с базой Ostrello"));
     QCOMPARE(form->JvFilenameEdit1->Filter(), QStringLiteral("Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*"));
     QVERIFY(qobject_cast<QFileSystemModel*>(form->JvFilenameEdit1->completer()->model()) != nullptr);
@@ -214,7 +219,7 @@ class WindowTest : public QObject {
     auto form = NewForm();
     BoxAnswerer answerer;
     QTest::keyClick(form->Button1, Qt::Key(key));
-    QVERIFY(answerer.Seen().shown);  // the empty field's box: Start ran
+    QVERIFY(answerer.Seen().shown);                // the empty field's box: Start ran
     QCOMPARE(form->focusWidget(), form->Button1);  // and Start keeps the focus
   }
 
@@ -372,7 +377,7 @@ class WindowTest : public QObject {
                    dialog->nameFilters(), dialog->selectedFiles()};
       if (seen.size() == 1) {
         dialog->selectNameFilter(dialog->nameFilters()[1]);
-        dialog->selectFile(chosen);                    // a name that need not exist yet
+        dialog->selectFile(chosen);                   // a name that need not exist yet
         QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
       } else {
         dialog->reject();
