@@ -156,7 +156,7 @@ class WindowTest : public QObject {
     QVERIFY2(QStringList({"Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"})
                  .contains(QFontInfo(form->font()).family()),
              qPrintable(QFontInfo(form->font()).family()));
-    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     QCOMPARE(form->ClientArea->backgroundRole(), QPalette::Button);
     for (const ControlCase& c : kControls) {
       auto* w = form->findChild<QWidget*>(QLatin1String(c.name));
