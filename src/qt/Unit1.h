@@ -36,7 +36,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The window's place and size as the form describes them (outer bounds).
   static constexpr int kLeft = 344, kTop = 267, kWidth = 352, kHeight = 368;
 
- public slots:
+ public:
+  // The form's event handlers. Button1Click throws what the run throws; the
+  // Start button calls it under the application's Guard.
   void FormCreate();
   void Button1Click();
 
