@@ -31,6 +31,15 @@ def read_xwd(source):
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
     rows = []
+    if (bits_per_pixel, red_mask, green_mask, blue_mask) == (32, 0xFF0000, 0xFF00, 0xFF):
+        # Xvfb's usual layout, four bytes a pixel: taken apart by slices, not pixel by pixel.
+        r, g, b = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
+        for row in range(height):
+            line = pixels[row * bytes_per_line:row * bytes_per_line + width * 4]
+            out = bytearray(width * 3)
+            out[0::3], out[1::3], out[2::3] = line[r::4], line[g::4], line[b::4]
+            rows.append(out)
+        return x, y, width, height, rows
     for row in range(height):
         line = pixels[row * bytes_per_line:(row + 1) * bytes_per_line]
         out = bytearray()
