@@ -40,7 +40,7 @@ namespace {
 // ---- options ------------------------------------------------------------------
 
 struct Options {
-  int runs = 3;
+  int runs = 5;       // 5,000-row sets and the server; the 50,000-row set takes at most 3
   std::string work = "/tmp/ostconvert-bench";
   bool sync = true;
   bool server = true;
@@ -308,6 +308,13 @@ struct Mode {
   bool server;
 };
 
+double CpuSeconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -335,6 +342,7 @@ long long RowsStillOld(const std::vector<Row>& rows) {
 
 struct Result {
   double seconds[3];
+  double cpuSeconds[3];  // this process's user + system time: the engine runs in it when embedded
   bool identical;
   long long leftOld;
 };
@@ -346,11 +354,14 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
   const std::string base = o.work + "/" + d.name + (m.sync ? "-sync" : "-async") + ".fdb";
   fs::copy_file(d.path, base, fs::copy_options::overwrite_existing);
   if (m.sync) Gfix(base, "sync");
-  std::vector<double> times[3];
+  std::vector<double> times[3], cpu[3];
   uint64_t prints[3] = {};
-  Result result{{}, true, 0};
-  for (int run = 0; run < o.runs; ++run) {
-    for (int w = 0; w < 3; ++w) {
+  Result result{{}, {}, true, 0};
+  const int runs = d.rows > 5000 ? std::min(o.runs, 3) : o.runs;
+  for (int run = 0; run < runs; ++run) {
+    // Each run starts with another way, so that no way always goes first.
+    for (int turn = 0; turn < 3; ++turn) {
+      const int w = (turn + run) % 3;
       const std::string copy = o.work + "/run-" + std::to_string(getpid()) + ".fdb";
       fs::remove(copy);
       fs::copy_file(base, copy);
@@ -359,9 +370,11 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
       isc_db_handle holder = 0;
       // With the server holding the file, the plain path falls through to it.
       if (m.server) holder = Attach("127.0.0.1:" + copy);
+      const double cpuStart = CpuSeconds();
       const auto start = std::chrono::steady_clock::now();
       kWays[w](copy);
       const auto stop = std::chrono::steady_clock::now();
+      cpu[w].push_back(CpuSeconds() - cpuStart);
       times[w].push_back(std::chrono::duration<double>(stop - start).count());
       if (run == 0 && o.verify) {
         const auto rows = ReadAll(m.server ? "127.0.0.1:" + copy : copy);
@@ -373,7 +386,10 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
     }
   }
   fs::remove(base);
-  for (int w = 0; w < 3; ++w) result.seconds[w] = Median(times[w]);
+  for (int w = 0; w < 3; ++w) {
+    result.seconds[w] = Median(times[w]);
+    result.cpuSeconds[w] = Median(cpu[w]);
+  }
   result.identical = !o.verify || (prints[0] == prints[1] && prints[1] == prints[2]);
   return result;
 }
@@ -418,8 +434,8 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 int Main(const Options& o) {
   fs::create_directories(o.work);
   ::chmod(o.work.c_str(), 0777);
-  std::printf("ostconvert benchmark: %u cores, median of %d runs, each on a fresh copy\n",
-              std::thread::hardware_concurrency(), o.runs);
+  std::printf("ostconvert benchmark: %u cores, median of %d runs (%d for 50,000 rows), each on a fresh copy\n",
+              std::thread::hardware_concurrency(), o.runs, std::min(o.runs, 3));
   std::printf("work folder %s\n\n", o.work.c_str());
 
   std::vector<Dataset> sets{{"blob-5k", "5,000 x 4 KB BLOB", Column::Blob, 5000, "", 0}};
@@ -455,8 +471,9 @@ int Main(const Options& o) {
   if (o.server) plan.push_back({{"loopback server, forced writes off", false, true}, {&sets.front()}});
 
   std::printf("\nrows/s counts rows written back (both passes); ratios are of rows/s\n");
-  std::printf("%-35s %-27s %7s %10s %10s %10s %10s %9s  %s\n", "mode", "data", "written", "ours r/s", "floor r/s",
-              "set r/s", "ours/floor", "ours/set", "check");
+  std::printf("cpu ours/floor: the floor's CPU time over ours, in this process (embedded: engine included)\n");
+  std::printf("%-35s %-27s %7s %10s %10s %10s %10s %9s %9s  %s\n", "mode", "data", "written", "ours r/s", "floor r/s",
+              "set r/s", "ours/floor", "ours/set", "cpu o/f", "check");
   double worstRatio = 1e9, perRow5k = 0, perRow50k = 0, floorPerRow5k = 0, floorPerRow50k = 0;
   for (const auto& [mode, data] : plan) {
     for (const Dataset* d : data) {
@@ -468,8 +485,9 @@ int Main(const Options& o) {
         (d->rows == 5000 ? perRow5k : perRow50k) = r.seconds[0] / static_cast<double>(d->written) * 1e6;
         (d->rows == 5000 ? floorPerRow5k : floorPerRow50k) = r.seconds[1] / static_cast<double>(d->written) * 1e6;
       }
-      std::printf("%-35s %-27s %7lld %10.0f %10.0f %10.0f %10.3f %9.3f  %s\n", mode.label.c_str(),
+      std::printf("%-35s %-27s %7lld %10.0f %10.0f %10.0f %10.3f %9.3f %9.3f  %s\n", mode.label.c_str(),
                   d->label.c_str(), d->written, rate[0], rate[1], rate[2], ratio, rate[0] / rate[2],
+                  r.cpuSeconds[1] / r.cpuSeconds[0],
                   !o.verify ? "-" : (r.identical && r.leftOld == 0) ? "same rows" : "RESULTS DIFFER");
       std::fflush(stdout);
     }
