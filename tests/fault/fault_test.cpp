@@ -281,6 +281,7 @@ TEST(FaultTest, ServerStoppedMidRun) {
   }
   kill(pid, SIGCONT);
   const Outcome o = Wait(pid, err);
+  RecordProperty("message", o.stderrText);
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
   EXPECT_NE(o.stderrText.find("Form1."), std::string::npos) << o.stderrText;
   EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << "a stopped run reported as done:\n" << o.stderrText;
