@@ -13,6 +13,12 @@ running() {
   [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
 }
 
+# The server's own process (not the shell that launched it): the one that holds
+# the port in this network namespace.
+server_pid() {
+  ss -ltnpH 'sport = :3050' | sed -n 's/.*pid=\([0-9]*\).*/\1/p' | head -1
+}
+
 listening() {
   (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
 }
@@ -28,20 +34,27 @@ as_firebird() {
 case "${1:-}" in
   start)
     if running && listening; then exit 0; fi
+    if listening; then
+      echo "port 3050 is taken by a server this script did not start" >&2
+      exit 1
+    fi
     # The security database is opened embedded (the server is not up yet) as
     # the server's own user, so that no file of it ends up owned by root.
     printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$password" |
       as_firebird isql-fb -q -user SYSDBA "$security" >/dev/null
     as_firebird setsid /usr/sbin/firebird </dev/null >/tmp/ostconvert-firebird-server.log 2>&1 &
-    echo $! >"$pidfile"
     for _ in $(seq 100); do
-      listening && exit 0
+      if listening && [ -n "$(server_pid)" ]; then
+        server_pid >"$pidfile"
+        exit 0
+      fi
       sleep 0.1
     done
     echo "firebird server did not start; see /tmp/ostconvert-firebird-server.log" >&2
     exit 1
     ;;
   stop)
+    [ -f "$pidfile" ] || server_pid >"$pidfile"
     if running; then
       pid="$(cat "$pidfile")"
       kill "$pid" 2>/dev/null || true
