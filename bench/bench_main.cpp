@@ -47,6 +47,7 @@ struct Options {
   bool large = true;
   bool big = true;
   bool verify = true;
+  bool instructions = false;
 };
 
 // ---- data -----------------------------------------------------------------------
@@ -343,6 +344,9 @@ long long RowsStillOld(const std::vector<Row>& rows) {
 struct Result {
   double seconds[3];
   double cpuSeconds[3];  // this process's user + system time: the engine runs in it when embedded
+  // Medians of the ratios within each run, whose ways ran back to back: a machine
+  // that speeds up or slows down between runs moves all three alike.
+  double oursOverFloor, oursOverSet, cpuOursOverFloor;
   bool identical;
   long long leftOld;
 };
@@ -356,7 +360,7 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
   if (m.sync) Gfix(base, "sync");
   std::vector<double> times[3], cpu[3];
   uint64_t prints[3] = {};
-  Result result{{}, {}, true, 0};
+  Result result{{}, {}, 0, 0, 0, true, 0};
   const int runs = d.rows > 5000 ? std::min(o.runs, 3) : o.runs;
   for (int run = 0; run < runs; ++run) {
     // Each run starts with another way, so that no way always goes first.
@@ -386,6 +390,15 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
     }
   }
   fs::remove(base);
+  std::vector<double> overFloor, overSet, cpuOverFloor;
+  for (size_t run = 0; run < times[0].size(); ++run) {
+    overFloor.push_back(times[1][run] / times[0][run]);  // rows/s of ours over the floor's
+    overSet.push_back(times[2][run] / times[0][run]);
+    cpuOverFloor.push_back(cpu[1][run] / cpu[0][run]);
+  }
+  result.oursOverFloor = Median(overFloor);
+  result.oursOverSet = Median(overSet);
+  result.cpuOursOverFloor = Median(cpuOverFloor);
   for (int w = 0; w < 3; ++w) {
     result.seconds[w] = Median(times[w]);
     result.cpuSeconds[w] = Median(cpu[w]);
@@ -431,6 +444,8 @@ std::string Thousands(long long n) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+void PrintInstructions(const Options& o);
+
 int Main(const Options& o) {
   fs::create_directories(o.work);
   ::chmod(o.work.c_str(), 0777);
@@ -470,8 +485,8 @@ int Main(const Options& o) {
   if (o.sync) plan.push_back({{"embedded, forced writes on", true, false}, {&sets.front(), &sets.back()}});
   if (o.server) plan.push_back({{"loopback server, forced writes off", false, true}, {&sets.front()}});
 
-  std::printf("\nrows/s counts rows written back (both passes); ratios are of rows/s\n");
-  std::printf("cpu ours/floor: the floor's CPU time over ours, in this process (embedded: engine included)\n");
+  std::printf("\nrows/s: rows written back (both passes), median; ratios: of rows/s, the median of each run's\n");
+  std::printf("own ratio; cpu o/f: likewise of this process's CPU time (embedded: the engine's included)\n");
   std::printf("%-35s %-27s %7s %10s %10s %10s %10s %9s %9s  %s\n", "mode", "data", "written", "ours r/s", "floor r/s",
               "set r/s", "ours/floor", "ours/set", "cpu o/f", "check");
   double worstRatio = 1e9, perRow5k = 0, perRow50k = 0, floorPerRow5k = 0, floorPerRow50k = 0;
@@ -479,15 +494,15 @@ int Main(const Options& o) {
     for (const Dataset* d : data) {
       const Result r = Measure(*d, mode, o);
       const double rate[3] = {d->written / r.seconds[0], d->written / r.seconds[1], d->written / r.seconds[2]};
-      const double ratio = rate[0] / rate[1];
+      const double ratio = r.oursOverFloor;
       worstRatio = std::min(worstRatio, ratio);
       if (!mode.sync && !mode.server && d->column == Column::Blob) {
         (d->rows == 5000 ? perRow5k : perRow50k) = r.seconds[0] / static_cast<double>(d->written) * 1e6;
         (d->rows == 5000 ? floorPerRow5k : floorPerRow50k) = r.seconds[1] / static_cast<double>(d->written) * 1e6;
       }
       std::printf("%-35s %-27s %7lld %10.0f %10.0f %10.0f %10.3f %9.3f %9.3f  %s\n", mode.label.c_str(),
-                  d->label.c_str(), d->written, rate[0], rate[1], rate[2], ratio, rate[0] / rate[2],
-                  r.cpuSeconds[1] / r.cpuSeconds[0],
+                  d->label.c_str(), d->written, rate[0], rate[1], rate[2], ratio, r.oursOverSet,
+                  r.cpuOursOverFloor,
                   !o.verify ? "-" : (r.identical && r.leftOld == 0) ? "same rows" : "RESULTS DIFFER");
       std::fflush(stdout);
     }
@@ -541,7 +556,42 @@ int Main(const Options& o) {
     fs::remove(bigTemplate);
   }
   for (const Dataset& d : sets) fs::remove(d.path);
+  if (o.instructions) PrintInstructions(o);
   return 0;
+}
+
+// Instructions a way executes on a 2,000-row database, engine included, counted by
+// callgrind: unlike times on a shared machine, this repeats to the last digits.
+long long CountInstructions(const std::string& work, const char* column, const char* way) {
+  const std::string db = work + "/count-" + way + "-" + column + ".fdb";
+  const std::string out = work + "/count-" + way + "-" + column + ".callgrind";
+  const std::string self = SelfPath();
+  std::string cmd = "'" + self + "' --child make-" + column + " '" + db + "' && valgrind --tool=callgrind " +
+                    "--callgrind-out-file='" + out + "' '" + self + "' --child " + way + " '" + db +
+                    "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) throw FbError("failed: " + cmd);
+  long long total = -1;
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  char line[512];
+  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, "summary:", 8) == 0 || std::strncmp(line, "totals:", 7) == 0)
+      total = std::atoll(std::strchr(line, ':') + 1);
+  if (f != nullptr) std::fclose(f);
+  fs::remove(db);
+  fs::remove(out);
+  return total;
+}
+
+void PrintInstructions(const Options& o) {
+  std::printf("\ninstructions on 2,000 rows (callgrind, engine included):\n");
+  for (const char* column : {"blob", "varchar"}) {
+    long long counts[2] = {};
+    std::thread floorCount([&] { counts[1] = CountInstructions(o.work, column, "floor"); });
+    counts[0] = CountInstructions(o.work, column, "ours");
+    floorCount.join();
+    std::printf("  %-8s ours %15s  floor %15s  ours/floor %.4f\n", column, Thousands(counts[0]).c_str(),
+                Thousands(counts[1]).c_str(), static_cast<double>(counts[0]) / static_cast<double>(counts[1]));
+  }
 }
 
 int Child(const std::string& what, const std::string& path) {
@@ -589,10 +639,12 @@ int main(int argc, char** argv) {
         o.big = false;
       } else if (a == "--no-verify") {
         o.verify = false;
+      } else if (a == "--instructions") {
+        o.instructions = true;
       } else {
         std::fprintf(stderr,
                      "usage: ostconvert-bench [--runs N] [--work DIR] [--quick] [--no-server] [--no-sync] "
-                     "[--no-50k] [--no-64mb] [--no-verify]\n");
+                     "[--no-50k] [--no-64mb] [--no-verify] [--instructions]\n");
         return 2;
       }
     }
