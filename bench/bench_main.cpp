@@ -491,8 +491,18 @@ int Main(const Options& o) {
               "set r/s", "ours/floor", "ours/set", "cpu o/f", "check");
   double worstRatio = 1e9, perRow5k = 0, perRow50k = 0, floorPerRow5k = 0, floorPerRow50k = 0;
   for (const auto& [mode, data] : plan) {
+    // The private server of scripts/bench.sh: make sure it is up (starting is idempotent).
+    const char* control = std::getenv("OSTCONVERT_SERVER_CONTROL");
+    if (mode.server && control != nullptr) std::system(("'" + std::string(control) + "' start").c_str());
     for (const Dataset* d : data) {
-      const Result r = Measure(*d, mode, o);
+      Result r;
+      try {
+        r = Measure(*d, mode, o);
+      } catch (const std::exception& e) {
+        std::printf("%-35s %-27s not measured: %s\n", mode.label.c_str(), d->label.c_str(), e.what());
+        worstRatio = 0;
+        continue;
+      }
       const double rate[3] = {d->written / r.seconds[0], d->written / r.seconds[1], d->written / r.seconds[2]};
       const double ratio = r.oursOverFloor;
       worstRatio = std::min(worstRatio, ratio);
