@@ -54,15 +54,12 @@ TEST(RunFailure, FileThatIsNoDatabase) {
   const std::string db = DbWithRows(dir, 1);
   auto c = MakeComponents();
   TRecordedWindow window;
-  try {
-    RunConversion(bogus, *c, window.Operations());
-    FAIL() << "no failure";
-  } catch (const EFIBInterBaseError& e) {
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("notes.fdb"), std::string::npos) << message;
-    EXPECT_EQ(message.substr(message.size() - 3), ".\r\n");
-  }
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(bogus, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  const std::string message = e->what();
+  EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
+  EXPECT_NE(message.find("notes.fdb"), std::string::npos) << message;
+  EXPECT_EQ(message.substr(message.size() - 3), ".\r\n");
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, "");
   // The connection stayed closed, so another file can be chosen at once.
@@ -115,17 +112,14 @@ TEST(RunFailure, ClientLibraryWithoutTheEntryPoints) {
   TDeploymentSettings settings = TestSettings();
   settings.LibraryName = "libm.so.6";
   auto c = MakeComponents(settings);
-  try {
-    RunAndRecord(db, *c);
-    FAIL() << "no failure";
-  } catch (const EOSError& e) {
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("System Error.  Code: ", 0), 0u) << message;
-    const size_t lineBreak = message.find(".\n");
-    ASSERT_NE(lineBreak, std::string::npos) << message;
-    EXPECT_NE(message.find("libm.so.6: undefined symbol: isc_attach_database", lineBreak), std::string::npos)
-        << message;
-  }
+  const auto e = Thrown<EOSError>([&] { RunAndRecord(db, *c); });
+  ASSERT_TRUE(e);
+  const std::string message = e->what();
+  EXPECT_EQ(message.rfind("System Error.  Code: ", 0), 0u) << message;
+  const size_t lineBreak = message.find(".\n");
+  ASSERT_NE(lineBreak, std::string::npos) << message;
+  EXPECT_NE(message.find("libm.so.6: undefined symbol: isc_attach_database", lineBreak), std::string::npos)
+      << message;
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
 }
 
@@ -135,16 +129,13 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
   fx::CreateDatabase(db, {"create table other (id integer, xmldsc blob sub_type text)"});
   auto c = MakeComponents();
   TRecordedWindow window;
-  try {
-    RunConversion(db, *c, window.Operations());
-    FAIL() << "no failure";
-  } catch (const EFIBInterBaseError& e) {
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("Form1.pFIBQuery1:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("Table unknown.\r\n"), std::string::npos) << message;
-    EXPECT_NE(message.find("DBTABLE"), std::string::npos) << message;
-    EXPECT_EQ(e.SQLCode, -204);
-  }
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  const std::string message = e->what();
+  EXPECT_EQ(message.rfind("Form1.pFIBQuery1:\r\n", 0), 0u) << message;
+  EXPECT_NE(message.find("Table unknown.\r\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("DBTABLE"), std::string::npos) << message;
+  EXPECT_EQ(e->SQLCode, -204);
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, db);
 
@@ -163,15 +154,12 @@ TEST(RunFailure, RowLockedByAnotherAttachment) {
   {
     fx::Hold other(db);
     other.Execute("update dbtable set xmldsc = ? where id = 3", {"held"});
-    try {
-      RunConversion(db, *c, window.Operations());
-      FAIL() << "no failure";
-    } catch (const EFIBInterBaseError& e) {
-      const std::string message = e.what();
-      EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
-      EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
-      EXPECT_EQ(e.SQLCode, -913);
-    }
+    const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+    ASSERT_TRUE(e);
+    const std::string message = e->what();
+    EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
+    EXPECT_EQ(e->SQLCode, -913);
     EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");
     ExpectAllEnded(*c, "");
@@ -199,14 +187,11 @@ TEST(RunFailure, RefusedCommitLeavesTheRowUnconverted) {
                   "if (exists(select 1 from dbtable where xmldsc = '<url>2</url>')) then exception refused; end"});
   auto c = MakeComponents();
   TRecordedWindow window;
-  try {
-    RunConversion(db, *c, window.Operations());
-    FAIL() << "no failure";
-  } catch (const EFIBInterBaseError& e) {
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("Form1.pFIBTransaction2:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("The commit is refused.\r\n"), std::string::npos) << message;
-  }
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  const std::string message = e->what();
+  EXPECT_EQ(message.rfind("Form1.pFIBTransaction2:\r\n", 0), 0u) << message;
+  EXPECT_NE(message.find("The commit is refused.\r\n"), std::string::npos) << message;
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
   ExpectAllEnded(*c, db);
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
@@ -222,13 +207,10 @@ TEST(RunFailure, NullIdStopsTheRunBeforeThatRow) {
   fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
   auto c = MakeComponents();
   TRecordedWindow window;
-  try {
-    RunConversion(db, *c, window.Operations());
-    FAIL() << "no failure";
-  } catch (const EFIBClientError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Form1.pFIBQuery1: ", 0), 0u) << e.what();
-    EXPECT_NE(std::string(e.what()).find("NULL"), std::string::npos) << e.what();
-  }
+  const auto e = Thrown<EFIBClientError>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::string(e->what()).rfind("Form1.pFIBQuery1: ", 0), 0u) << e->what();
+  EXPECT_NE(std::string(e->what()).find("NULL"), std::string::npos) << e->what();
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
   ExpectAllEnded(*c, db);
   EXPECT_EQ(

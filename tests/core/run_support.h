@@ -2,7 +2,10 @@
 // operations recorded as one list of calls, and the components wired to them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,22 @@ std::string FailureOf(F&& f) {
     return e.what();
   }
   return "";
+}
+
+// What the call throws, as E; a failure of the test when it throws nothing or
+// something else.
+template <typename E, typename F>
+std::optional<E> Thrown(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e;
+  } catch (const std::exception& other) {
+    ADD_FAILURE() << "another failure: " << other.what();
+    return std::nullopt;
+  }
+  ADD_FAILURE() << "no failure";
+  return std::nullopt;
 }
 
 }  // namespace ostconvert::test
