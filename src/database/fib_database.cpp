@@ -44,6 +44,22 @@ void TpFIBDatabase::Open() {
     status.Raise(*client_, NamePath());
   }
   ReadDialect();
+  ReadImplementation();
+}
+
+void TpFIBDatabase::ReadImplementation() {
+  // The reply lists the layers of the attachment, (implementation, class) pairs;
+  // the client's remote interface shows up as one of them.
+  const char items[] = {isc_info_implementation, isc_info_end};
+  unsigned char reply[64] = {};
+  TStatusVector status;
+  client_->isc_database_info(&status, &handle_, sizeof items, items, sizeof reply, reinterpret_cast<char*>(reply));
+  remote_ = false;
+  if (status.Failed() || reply[0] != isc_info_implementation) return;
+  const size_t length = static_cast<size_t>(reply[1] | (reply[2] << 8));
+  const size_t count = reply[3];
+  for (size_t i = 0; i < count && 5 + 2 * i < std::min(length + 3, sizeof reply); ++i)
+    if (reply[5 + 2 * i] == isc_info_db_class_rem_int) remote_ = true;
 }
 
 void TpFIBDatabase::ReadDialect() {

@@ -38,6 +38,9 @@ class TpFIBDatabase : public TComponent {
   void Close();
   bool Connected() const { return handle_ != 0; }
   int CurrentDialect() const { return dialect_; }
+  // True when the attachment goes through the client's network layer (a server),
+  // false for the embedded engine.
+  bool IsRemote() const { return remote_; }
 
   // For the transactions and statements of this layer.
   isc_db_handle* Handle() { return &handle_; }
@@ -49,12 +52,14 @@ class TpFIBDatabase : public TComponent {
 
  private:
   void ReadDialect();
+  void ReadImplementation();
   void CloseConnection(bool raiseStatementFailures);
 
   std::string dbName_;
   isc_db_handle handle_ = 0;
   const TFbClient* client_ = nullptr;
   int dialect_ = 3;
+  bool remote_ = false;
   std::vector<TpFIBTransaction*> transactions_;
   std::vector<TpFIBQuery*> queries_;
 };

@@ -158,7 +158,9 @@ void TpFIBQuery::PrepareAllocated() {
   }
 
   in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
-  if (!DescribeParamsByInfo()) {
+  // Through a server the client answers describe_bind from what the prepare
+  // brought back; embedded, the information request is far cheaper.
+  if (database_.IsRemote() || !DescribeParamsByInfo()) {
     client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
     CheckStatus(status.Data());
     if (in_->Get()->sqld > in_->Get()->sqln) {
@@ -501,22 +503,26 @@ std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
   };
 
   std::string text;
-  // Knowing the whole length up front keeps a large text in one allocation.
-  const char items[] = {isc_info_blob_total_length};
-  char reply[32] = {};
-  client.isc_blob_info(&status, &blob, sizeof items, items, sizeof reply, reply);
-  if (status.Failed()) fail(status);
-  if (reply[0] == isc_info_blob_total_length) {
-    const short length = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
-    text.reserve(static_cast<size_t>(client.isc_vax_integer(reply + 3, length)));
-  }
-
   char buffer[65535];
+  bool sized = false;
   for (;;) {
     unsigned short got = 0;
     const ISC_STATUS result = client.isc_get_segment(&status, &blob, &got, sizeof buffer, buffer);
     if (result == 0 || result == isc_segment) {
       text.append(buffer, got);  // isc_segment: the segment goes on in the next call
+      if (!sized && text.size() >= sizeof buffer) {
+        // A large text: knowing its whole length keeps it in one allocation. Small
+        // ones (nearly all rows) skip the request, a round trip through a server.
+        sized = true;
+        const char items[] = {isc_info_blob_total_length};
+        char reply[32] = {};
+        client.isc_blob_info(&status, &blob, sizeof items, items, sizeof reply, reply);
+        if (status.Failed()) fail(status);
+        if (reply[0] == isc_info_blob_total_length) {
+          const short length = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
+          text.reserve(static_cast<size_t>(client.isc_vax_integer(reply + 3, length)));
+        }
+      }
       continue;
     }
     if (result == isc_segstr_eof) break;

@@ -34,6 +34,7 @@ TEST_F(Connection, OpenTwiceAttachesOnceAndReadsNoSettingsAgain) {
   c->pFIBDatabase1.DBParams = {"no_such_key=1"};
   c->pFIBDatabase1.Open();
   EXPECT_TRUE(c->pFIBDatabase1.Connected());
+  EXPECT_FALSE(c->pFIBDatabase1.IsRemote());
   EXPECT_EQ(fx::OtherAttachmentCount(db), 1);
   c->pFIBDatabase1.Close();
   EXPECT_EQ(fx::OtherAttachmentCount(db), 0);

@@ -27,6 +27,10 @@ TEST_F(ThroughServer, FiveThousandRowsCountedToTheEnd) {
            "insert into dbtable values (:i, '<a><urlsub>' || :i || '</urlsub>\xcf\xf0\xe8</a>'); i = i + 1; end end"});
   fx::Hold server(fx::ServerName(db));
   auto c = MakeComponents();
+  c->pFIBDatabase1.SetDBName(db);
+  c->pFIBDatabase1.Open();
+  EXPECT_TRUE(c->pFIBDatabase1.IsRemote());  // the parameters are described the server's way
+  c->pFIBDatabase1.Close();
   TRecordedWindow window;
   RunConversion(db, *c, window.Operations());
   const auto counters = window.CountersOf("Label5");
