@@ -147,11 +147,11 @@ class TDialogWatch {
     return ::DefWindowProcA(window, message, wParam, lParam);
   }
   void Answer(HWND dialog) {
-    char folder[MAX_PATH] = {}, spec[MAX_PATH] = {};
+    char folder[MAX_PATH] = {}, fileName[MAX_PATH] = {};
     ::SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
-    ::SendMessageA(dialog, CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec));
+    ::SendMessageA(dialog, CDM_GETSPEC, sizeof fileName, reinterpret_cast<LPARAM>(fileName));
     HWND types = ::GetDlgItem(dialog, cmb1);
-    Seen.push_back({Text(dialog), folder, spec, static_cast<int>(::SendMessageA(types, CB_GETCURSEL, 0, 0)) + 1});
+    Seen.push_back({Text(dialog), folder, fileName, static_cast<int>(::SendMessageA(types, CB_GETCURSEL, 0, 0)) + 1});
     if (choose_.empty()) {
       ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
       return;
