@@ -2,10 +2,8 @@
 //
 // Converts one database file headless, exactly as the window's Start does.
 // Exit codes: 0 done, 1 the run failed, 2 no such database file or bad usage.
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,20 +35,10 @@ std::string ForTerminal(std::string text) {
   return text;
 }
 
-// The client library turns a database file name into UTF-8 from the process's
-// character encoding; a process left in the "C" locale fails on any Cyrillic
-// letter in the path. File names here are UTF-8, so say so when the environment
-// does not.
-void UseUtf8FileNames() {
-  const char* set = std::setlocale(LC_CTYPE, "");
-  if (set == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace ostconvert;
-  UseUtf8FileNames();
   std::string settingsPath;
   std::string database;
   bool haveDatabase = false;

@@ -1,9 +1,7 @@
 #include "conversion/run.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "database/errors.h"
+#include "database/os_library.h"
 
 namespace ostconvert {
 
@@ -15,11 +13,6 @@ TConversionComponents::TConversionComponents(const std::string& ownerName)
       pFIBQuery2("pFIBQuery2", ownerName, pFIBDatabase1, pFIBTransaction2) {}
 
 namespace {
-
-bool IsExistingFile(const std::string& fileName) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(fileName), error);
-}
 
 void SetText(TpFIBQuery& query, const std::string& sql) {
   query.SQL.Clear();
@@ -94,7 +87,7 @@ void EndAfterFailure(TConversionComponents& c) noexcept {
 }  // namespace
 
 void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
-  if (fileName.empty() || !IsExistingFile(fileName)) {
+  if (fileName.empty() || !os::IsExistingFile(fileName)) {
     window.ShowMissingFileBox();
     return;
   }

@@ -6,7 +6,10 @@
 
 namespace ostconvert::os {
 
-// Loads a shared library by exactly this name; nullptr on failure.
+// Loads a shared library by exactly this name; nullptr on failure. On Linux it
+// also makes the process's character encoding UTF-8 when the environment leaves
+// it at another one: the client library turns database file names into UTF-8
+// from that encoding, and our file names are UTF-8 already.
 void* LoadLibrary(const std::string& name);
 struct TOsError {
   long Code = 0;
@@ -14,6 +17,10 @@ struct TOsError {
 };
 // Looks up an entry point; nullptr when it is missing, with *error filled in.
 void* FindSymbol(void* library, const char* name, TOsError* error);
+
+// True when path names an existing file (a folder is no file), with path in the
+// system's own encoding of file names.
+bool IsExistingFile(const std::string& path);
 
 // The folder that holds the running program, without a trailing separator.
 std::string ProgramDirectory();

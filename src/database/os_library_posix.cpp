@@ -1,15 +1,33 @@
 #include <dlfcn.h>
+#include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
+#include <cstring>
 #include <string>
 
 #include "database/os_library.h"
 
 namespace ostconvert::os {
 
-void* LoadLibrary(const std::string& name) { return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL); }
+namespace {
+bool Utf8Encoding() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+}  // namespace
+
+void* LoadLibrary(const std::string& name) {
+  // Under the "C" locale a path with any letter outside ASCII would fail at attach.
+  if (!Utf8Encoding() && (std::setlocale(LC_CTYPE, "") == nullptr || !Utf8Encoding()))
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 void* FindSymbol(void* library, const char* name, TOsError* error) {
   dlerror();

@@ -30,6 +30,11 @@ void* FindSymbol(void* library, const char* name, TOsError* error) {
   return reinterpret_cast<void*>(p);
 }
 
+bool IsExistingFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::string ProgramDirectory() {
   char buf[MAX_PATH + 1];
   const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
