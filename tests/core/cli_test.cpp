@@ -71,10 +71,7 @@ const char* const kGoodSettings = "[connection]\npassword=masterkey\n";
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
-  fx::CreateDbtable(db);
-  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
-  fx::InsertRow(db, "2", "<urlsub>2</urlsub><url   >2</url   >");
-  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
+  CreateThreeRowDbtable(db);
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "");

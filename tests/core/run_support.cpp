@@ -36,6 +36,13 @@ std::vector<std::string> TRecordedWindow::CountersOf(const std::string& label) c
   return texts;
 }
 
+void CreateThreeRowDbtable(const std::string& path) {
+  fx::CreateDbtable(path);
+  fx::InsertRow(path, "1", "<urlsub>1</urlsub>");
+  fx::InsertRow(path, "2", "<urlsub>2</urlsub><url   >2</url   >");
+  fx::InsertRow(path, "3", "<urlsub>3</urlsub>");
+}
+
 std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionComponents& components) {
   TRecordedWindow window;
   RunConversion(fileName, components, window.Operations());

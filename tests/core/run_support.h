@@ -32,6 +32,10 @@ struct TRecordedWindow {
   std::vector<std::string> CountersOf(const std::string& label) const;  // texts in order
 };
 
+// dbtable with rows 1..3: "<urlsub>1</urlsub>", "<urlsub>2</urlsub><url   >2</url   >",
+// "<urlsub>3</urlsub>": three rows for the first pass, one for the second.
+void CreateThreeRowDbtable(const std::string& path);
+
 // One run with a fresh recorder; returns the calls.
 std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionComponents& components);
 

@@ -89,10 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Types, RunOnColumnTypes, ::testing::ValuesIn(kTypes),
 TEST(Run, WritesCaptionsInOrderAndLeavesEverythingClosed) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
-  fx::CreateDbtable(db);
-  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
-  fx::InsertRow(db, "2", "<urlsub>2</urlsub><url   >2</url   >");
-  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
+  CreateThreeRowDbtable(db);
 
   auto c = MakeComponents();
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(3, 1));
