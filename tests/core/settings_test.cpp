@@ -8,6 +8,7 @@
 
 #include "database/errors.h"
 #include "fixture.h"
+#include "run_support.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_file.h"
 
@@ -54,23 +55,14 @@ TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
   };
   for (const auto& [values, message] : cases) {
     SCOPED_TRACE(message);
-    try {
-      FromValues(values);
-      ADD_FAILURE() << "no failure";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.what(), message);
-    }
+    if (const auto e = test::Thrown<Exception>([&] { FromValues(values); })) EXPECT_EQ(e->what(), message);
   }
   EXPECT_EQ(FromValues({{"connection/password", "p"}, {"client/SQLDialect", "1"}}).SQLDialect, 1);
 }
 
 std::string FailureOf(const std::string& path) {
-  try {
-    LoadDeploymentSettings(path);
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
+  const auto e = test::Thrown<Exception>([&] { LoadDeploymentSettings(path); });
+  return e ? e->what() : "";
 }
 
 std::string Write(const fixture::TempDir& dir, const std::string& text) {
