@@ -153,12 +153,7 @@ void TJvFilenameEdit::PlaceButton() {
 
 // Only files and folders from the shell are taken; other drops (plain text)
 // are refused, so the field's text changes only by the rules of the field.
-void TJvFilenameEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (FirstDroppedPath(event->mimeData()))
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+void TJvFilenameEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TJvFilenameEdit::dragMoveEvent(QDragMoveEvent* event) {
   if (FirstDroppedPath(event->mimeData()))
