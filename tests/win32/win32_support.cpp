@@ -42,11 +42,4 @@ std::string TScratchFolder::Folder(const std::string& name) const {
   return path;
 }
 
-std::string ThisProgramFolder() {
-  char buf[MAX_PATH + 1];
-  const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
-  std::string path(buf, n);
-  return path.substr(0, path.find_last_of('\\'));
-}
-
 }  // namespace ostconvert::win32::test

@@ -1,5 +1,5 @@
 // What the Windows tests share: a scratch folder made under the system's temporary
-// folder, files made in it, and the folder of the running test program.
+// folder, and files made in it.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +21,5 @@ class TScratchFolder {
  private:
   std::string path_;
 };
-
-std::string ThisProgramFolder();
 
 }  // namespace ostconvert::win32::test
