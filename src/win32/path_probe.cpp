@@ -2,21 +2,14 @@
 
 #include <windows.h>
 
+#include "database/os_library.h"
+
 namespace ostconvert::win32 {
 
-namespace {
-
-DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
-
-}  // namespace
-
 TPathProbe Win32PathProbe() {
-  return {[](const std::string& path) {
-            const DWORD a = Attributes(path);
-            return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-          },
+  return {os::IsExistingFile,
           [](const std::string& path) {
-            const DWORD a = Attributes(path);
+            const DWORD a = ::GetFileAttributesA(path.c_str());
             return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
           },
           '\\'};
