@@ -40,43 +40,35 @@ LOGFONTA FontOf(HWND window) {
   return f;
 }
 
-// Message boxes that open during a test: what they showed, and whether Start was
-// enabled meanwhile. A box is read and answered from its own message loop, once it
-// has been filled in, through a message posted when it is first activated.
-struct TShownBox {
-  std::string Caption;
-  std::string Text;
-  bool StartEnabled;
-};
-class TBoxWatch {
+// A window that the test reads when it is activated: a hook on this thread sees it
+// first and posts its handle to a message-only window, so that it is read from its
+// own message loop, once it has been filled in. One watch at a time.
+class TActivationWatch {
  public:
-  explicit TBoxWatch(HWND start) : start_(start) {
+  TActivationWatch(const TActivationWatch&) = delete;
+  TActivationWatch& operator=(const TActivationWatch&) = delete;
+
+ protected:
+  TActivationWatch() {
     current_ = this;
     reader_ = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ::SetWindowLongPtrA(reader_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TBoxWatch::ReaderProc));
-    hook_ = ::SetWindowsHookExA(WH_CBT, &TBoxWatch::Hook, nullptr, ::GetCurrentThreadId());
+    ::SetWindowLongPtrA(reader_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TActivationWatch::ReaderProc));
+    hook_ = ::SetWindowsHookExA(WH_CBT, &TActivationWatch::Hook, nullptr, ::GetCurrentThreadId());
   }
-  ~TBoxWatch() {
+  virtual ~TActivationWatch() {
     ::UnhookWindowsHookEx(hook_);
     ::DestroyWindow(reader_);
     current_ = nullptr;
   }
-  std::vector<TShownBox> Shown;
+  // Whether an activated window is one to read; called from the hook.
+  virtual bool Takes(HWND window) = 0;
+  virtual void Read(HWND window) = 0;
 
  private:
   static constexpr UINT kRead = WM_APP + 1;
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && current_ != nullptr) {
-      HWND box = reinterpret_cast<HWND>(wParam);
-      char cls[32] = {};
-      ::GetClassNameA(box, cls, sizeof cls);
-      bool seen = false;
-      for (HWND b : current_->boxes_) seen = seen || b == box;
-      if (std::string(cls) == "#32770" && !seen) {
-        current_->boxes_.push_back(box);
-        ::PostMessageA(current_->reader_, kRead, reinterpret_cast<WPARAM>(box), 0);
-      }
-    }
+    if (code == HCBT_ACTIVATE && current_ != nullptr && current_->Takes(reinterpret_cast<HWND>(wParam)))
+      ::PostMessageA(current_->reader_, kRead, wParam, 0);
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   static LRESULT CALLBACK ReaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -86,7 +78,34 @@ class TBoxWatch {
     }
     return ::DefWindowProcA(window, message, wParam, lParam);
   }
-  void Read(HWND box) {
+  static inline TActivationWatch* current_ = nullptr;
+  HHOOK hook_ = nullptr;
+  HWND reader_ = nullptr;
+};
+
+// Message boxes that open during a test: what they showed, and whether Start was
+// enabled meanwhile; each is answered with OK once read.
+struct TShownBox {
+  std::string Caption;
+  std::string Text;
+  bool StartEnabled;
+};
+class TBoxWatch : public TActivationWatch {
+ public:
+  explicit TBoxWatch(HWND start) : start_(start) {}
+  std::vector<TShownBox> Shown;
+
+ private:
+  bool Takes(HWND box) override {
+    char cls[32] = {};
+    ::GetClassNameA(box, cls, sizeof cls);
+    bool seen = false;
+    for (HWND b : boxes_) seen = seen || b == box;
+    if (std::string(cls) != "#32770" || seen) return false;
+    boxes_.push_back(box);
+    return true;
+  }
+  void Read(HWND box) override {
     TShownBox shown{Text(box), "", ::IsWindowEnabled(start_) != FALSE};
     // The message is the box's one static control with text.
     for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -97,56 +116,30 @@ class TBoxWatch {
     Shown.push_back(shown);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
   }
-  static inline TBoxWatch* current_ = nullptr;
-  HHOOK hook_ = nullptr;
-  HWND reader_ = nullptr;
   HWND start_;
   std::vector<HWND> boxes_;
 };
 
 // The open-file dialog while it is up: what it offers, then the answer the test
-// gives (a file to choose with a type entry, or cancel). Read from the dialog's own
-// message loop, like the boxes above.
+// gives (a file to choose with a type entry, or cancel).
 struct TDialogSeen {
   std::string Title;
   std::string Folder;
   std::string ProposedName;
   int TypeEntry;  // 1-based
 };
-class TDialogWatch {
+class TDialogWatch : public TActivationWatch {
  public:
-  TDialogWatch(std::string choose, int chooseType) : choose_(std::move(choose)), chooseType_(chooseType) {
-    current_ = this;
-    reader_ = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ::SetWindowLongPtrA(reader_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWatch::ReaderProc));
-    hook_ = ::SetWindowsHookExA(WH_CBT, &TDialogWatch::Hook, nullptr, ::GetCurrentThreadId());
-  }
-  ~TDialogWatch() {
-    ::UnhookWindowsHookEx(hook_);
-    ::DestroyWindow(reader_);
-    current_ = nullptr;
-  }
+  TDialogWatch(std::string choose, int chooseType) : choose_(std::move(choose)), chooseType_(chooseType) {}
   std::vector<TDialogSeen> Seen;
 
  private:
-  static constexpr UINT kRead = WM_APP + 2;
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    HWND dialog = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && current_ != nullptr && ::GetDlgItem(dialog, cmb1) != nullptr &&
-        !current_->answered_) {
-      current_->answered_ = true;
-      ::PostMessageA(current_->reader_, kRead, wParam, 0);
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  bool Takes(HWND dialog) override {
+    if (answered_ || ::GetDlgItem(dialog, cmb1) == nullptr) return false;
+    answered_ = true;
+    return true;
   }
-  static LRESULT CALLBACK ReaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kRead && current_ != nullptr) {
-      current_->Answer(reinterpret_cast<HWND>(wParam));
-      return 0;
-    }
-    return ::DefWindowProcA(window, message, wParam, lParam);
-  }
-  void Answer(HWND dialog) {
+  void Read(HWND dialog) override {
     char folder[MAX_PATH] = {}, fileName[MAX_PATH] = {};
     ::SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
     ::SendMessageA(dialog, CDM_GETSPEC, sizeof fileName, reinterpret_cast<LPARAM>(fileName));
@@ -164,12 +157,9 @@ class TDialogWatch {
     ::SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(choose_.c_str()));
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   }
-  static inline TDialogWatch* current_ = nullptr;
   std::string choose_;
   int chooseType_;
   bool answered_ = false;
-  HHOOK hook_ = nullptr;
-  HWND reader_ = nullptr;
 };
 
 std::string WithoutClosingSeparator(std::string path) {
