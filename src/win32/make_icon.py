@@ -5,7 +5,8 @@ points back, for a conversion to the older layout."""
 import struct
 import sys
 
-# The standard 16-colour palette (blue, green, red, reserved).
+# The standard 16-colour palette as (red, green, blue); a .ico stores each entry
+# as blue, green, red, reserved.
 PALETTE = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
     (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
