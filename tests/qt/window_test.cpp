@@ -231,7 +231,6 @@ class WindowTest : public QObject {
 
   void missingFileBox_data() {
     QTest::addColumn<QString>("text");
-    fx::TempDir dir;
     QTest::newRow("empty") << QString();
     QTest::newRow("blanks") << QStringLiteral("   ");
     QTest::newRow("folder") << QStringLiteral("/tmp");
