@@ -502,16 +502,15 @@ int Screenshot(const QString& file) {
   fx::TempDir dir;
   const std::string path = dir.File("ostrello.fdb");
   MakeSampleDatabase(path);
-  TForm1 form(BuildDir() + QStringLiteral("/ostconvert.conf"), BuildDir());
-  form.ShowWithCommand(TShowCommand::Normal);
-  if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  form.JvFilenameEdit1->setText(QString::fromStdString(path));
-  form.Button1->click();
-  form.JvFilenameEdit1->setText(QStringLiteral("/home/user/Ostrello/ostrello.fdb"));
-  form.Button1->setFocus();
+  const auto form = NewForm();
+  if (!QTest::qWaitForWindowExposed(form.get())) return 1;
+  form->JvFilenameEdit1->setText(QString::fromStdString(path));
+  form->Button1->click();
+  form->JvFilenameEdit1->setText(QStringLiteral("/home/user/Ostrello/ostrello.fdb"));
+  form->Button1->setFocus();
   QTest::qWait(300);
-  const QRect frame = form.frameGeometry();
-  const QPixmap shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  const QRect frame = form->frameGeometry();
+  const QPixmap shot = form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
   return shot.save(file, "PNG") ? 0 : 1;
 }
 
