@@ -129,18 +129,7 @@ void MakeDatabase(const std::string& path, Column column, long long rows, size_t
   for (long long i = 1; i <= rows; ++i) {
     id = static_cast<ISC_LONG>(i);
     std::string text = RowText(i, rows == 1 ? Kind::Urlsub : KindOfRow(i), rowSize);
-    XSQLVAR& v = in->sqlvar[1];
-    if (column == Column::Blob) {
-      blobId = WriteBlob(db, tr, text);
-      v.sqltype = SQL_BLOB;
-      v.sqlsubtype = isc_blob_text;
-      v.sqllen = sizeof blobId;
-      v.sqldata = reinterpret_cast<char*>(&blobId);
-    } else {
-      v.sqltype = SQL_TEXT;
-      v.sqllen = static_cast<short>(text.size());
-      v.sqldata = text.data();
-    }
+    BindText(in->sqlvar[1], db, tr, column == Column::Blob, text, blobId);
     isc_dsql_execute(status, &tr, &st, SQL_DIALECT_V6, in.get());
     Check(status, "insert");
     if (i % 5000 == 0) {
@@ -251,18 +240,7 @@ void RunFloor(const std::string& path) {
       isc_dsql_prepare(status, &writing, &update, 0, updateText.c_str(), SQL_DIALECT_V6, nullptr);
       Check(status, "prepare update");
       ISC_QUAD blobId{};
-      XSQLVAR& v = in->sqlvar[0];
-      if (isBlob) {
-        blobId = WriteBlob(db, writing, rewritten);
-        v.sqltype = SQL_BLOB;
-        v.sqlsubtype = isc_blob_text;
-        v.sqllen = sizeof blobId;
-        v.sqldata = reinterpret_cast<char*>(&blobId);
-      } else {
-        v.sqltype = SQL_TEXT;
-        v.sqllen = static_cast<short>(rewritten.size());
-        v.sqldata = rewritten.data();
-      }
+      BindText(in->sqlvar[0], db, writing, isBlob, rewritten, blobId);
       XSQLVAR& k = in->sqlvar[1];
       k.sqltype = SQL_TEXT;
       k.sqllen = static_cast<short>(idText.size());

@@ -164,6 +164,23 @@ inline void ReadBlob(isc_db_handle& db, isc_tr_handle& tr, ISC_QUAD id, std::str
   Check(status, "close blob");
 }
 
+// Points a parameter at the text: as a new BLOB written from it (blobId keeps the
+// id the parameter points at), or as the bytes themselves.
+inline void BindText(XSQLVAR& v, isc_db_handle& db, isc_tr_handle& tr, bool asBlob, std::string& text,
+                     ISC_QUAD& blobId) {
+  if (asBlob) {
+    blobId = WriteBlob(db, tr, text);
+    v.sqltype = SQL_BLOB;
+    v.sqlsubtype = isc_blob_text;
+    v.sqllen = sizeof blobId;
+    v.sqldata = reinterpret_cast<char*>(&blobId);
+  } else {
+    v.sqltype = SQL_TEXT;
+    v.sqllen = static_cast<short>(text.size());
+    v.sqldata = text.data();
+  }
+}
+
 // Every row's id and text, in id order (text NULL reads as "<NULL>" so that it differs).
 struct Row {
   long long id;
