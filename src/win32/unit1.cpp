@@ -139,10 +139,8 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
   // Created in the order of the form description, which is also the tab order.
-  Label1 = CreateLabel(handle_, "", 16, 188, 313, 13, SS_CENTER, true, false);
-  ::SetWindowLongPtrA(Label1, GWLP_ID, kLabel1);
-  Label2 = CreateLabel(handle_, "Укажите файл с базой", 17, 5, 137, 13, SS_LEFTNOWORDWRAP, true, true);
-  ::SetWindowLongPtrA(Label2, GWLP_ID, kLabel2);
+  Label1 = CreateLabel(handle_, kLabel1, "", 16, 188, 313, 13, SS_CENTER, true, false);
+  Label2 = CreateLabel(handle_, kLabel2, "Укажите файл с базой", 17, 5, 137, 13, SS_LEFTNOWORDWRAP, true, true);
 
   Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                               72, 49, 202, 25, handle_, Id(kButton1), instance, nullptr);
@@ -153,14 +151,10 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
                                 handle_, Id(kGroupBox1), instance, nullptr);
   ::SendMessageA(GroupBox1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Subclass(GroupBox1, &GroupBoxProc);
-  Label3 = CreateLabel(GroupBox1, "'urlsub'-=>'url'", 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
-  ::SetWindowLongPtrA(Label3, GWLP_ID, kLabel3);
-  Label4 = CreateLabel(GroupBox1, "'url   '-=>'url'", 8, 60, 71, 13, SS_LEFTNOWORDWRAP, true, true);
-  ::SetWindowLongPtrA(Label4, GWLP_ID, kLabel4);
-  Label5 = CreateLabel(GroupBox1, "0 / 0", 112, 36, 72, 13, SS_LEFTNOWORDWRAP, false, false);
-  ::SetWindowLongPtrA(Label5, GWLP_ID, kLabel5);
-  Label6 = CreateLabel(GroupBox1, "0 / 0", 112, 60, 73, 13, SS_LEFTNOWORDWRAP, false, false);
-  ::SetWindowLongPtrA(Label6, GWLP_ID, kLabel6);
+  Label3 = CreateLabel(GroupBox1, kLabel3, "'urlsub'-=>'url'", 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
+  Label4 = CreateLabel(GroupBox1, kLabel4, "'url   '-=>'url'", 8, 60, 71, 13, SS_LEFTNOWORDWRAP, true, true);
+  Label5 = CreateLabel(GroupBox1, kLabel5, "0 / 0", 112, 36, 72, 13, SS_LEFTNOWORDWRAP, false, false);
+  Label6 = CreateLabel(GroupBox1, kLabel6, "0 / 0", 112, 60, 73, 13, SS_LEFTNOWORDWRAP, false, false);
 
   JvFilenameEdit1.Filter = "Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*";
   JvFilenameEdit1.DialogTitle = "Укажите файл с базой Ostrello";
@@ -195,10 +189,10 @@ TForm1::~TForm1() {
   ::DeleteObject(boldFont_);
 }
 
-HWND TForm1::CreateLabel(HWND parent, const char* text, int left, int top, int width, int height, DWORD align,
+HWND TForm1::CreateLabel(HWND parent, int id, const char* text, int left, int top, int width, int height, DWORD align,
                          bool bold, bool autoSize) {
   HWND label = ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_NOPREFIX | align, left, top, width,
-                                 height, parent, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                                 height, parent, Id(id), ::GetModuleHandleA(nullptr), nullptr);
   HFONT font = bold ? boldFont_ : font_;
   ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (autoSize) {

@@ -55,8 +55,8 @@ class TForm1 {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  HWND CreateLabel(HWND parent, const char* text, int left, int top, int width, int height, DWORD align, bool bold,
-                   bool autoSize);
+  HWND CreateLabel(HWND parent, int id, const char* text, int left, int top, int width, int height, DWORD align,
+                   bool bold, bool autoSize);
   void UpdateScrollBars();
   void Scroll(int bar, WORD request);
 
