@@ -206,12 +206,7 @@ void RunFloor(const std::string& path) {
     out->sqlvar[0].sqltype = SQL_LONG | 1;
     out->sqlvar[0].sqldata = reinterpret_cast<char*>(&id);
     out->sqlvar[0].sqlind = &nulls[0];
-    XSQLVAR& t = out->sqlvar[1];
-    const bool isBlob = (t.sqltype & ~1) == SQL_BLOB;
-    std::vector<char> buffer(isBlob ? sizeof(ISC_QUAD) : static_cast<size_t>(t.sqllen) + 2);
-    t.sqltype = static_cast<short>(t.sqltype | 1);
-    t.sqldata = buffer.data();
-    t.sqlind = &nulls[1];
+    const TextColumn column(out->sqlvar[1], &nulls[1]);
     isc_dsql_execute(status, &reading, &select, SQL_DIALECT_V6, nullptr);
     Check(status, "execute select");
 
@@ -224,15 +219,7 @@ void RunFloor(const std::string& path) {
       const ISC_STATUS r = isc_dsql_fetch(status, &select, SQL_DIALECT_V6, out.get());
       if (r == 100) break;
       Check(status, "fetch");
-      if (isBlob) {
-        ISC_QUAD q;
-        std::memcpy(&q, buffer.data(), sizeof q);
-        ReadBlob(db, reading, q, text);
-      } else {
-        unsigned short n;
-        std::memcpy(&n, buffer.data(), sizeof n);
-        text.assign(buffer.data() + 2, n);
-      }
+      column.Read(db, reading, text);
       std::string rewritten = ostconvert::RewriteTags(std::move(text), pass);
       const std::string idText = std::to_string(id);
 
@@ -240,7 +227,7 @@ void RunFloor(const std::string& path) {
       isc_dsql_prepare(status, &writing, &update, 0, updateText.c_str(), SQL_DIALECT_V6, nullptr);
       Check(status, "prepare update");
       ISC_QUAD blobId{};
-      BindText(in->sqlvar[0], db, writing, isBlob, rewritten, blobId);
+      BindText(in->sqlvar[0], db, writing, column.IsBlob(), rewritten, blobId);
       XSQLVAR& k = in->sqlvar[1];
       k.sqltype = SQL_TEXT;
       k.sqllen = static_cast<short>(idText.size());

@@ -164,6 +164,43 @@ inline void ReadBlob(isc_db_handle& db, isc_tr_handle& tr, ISC_QUAD id, std::str
   Check(status, "close blob");
 }
 
+// A selection's text column bound to a buffer of its own (nullable): Read takes a
+// fetched value whole, from its BLOB, VARCHAR or CHAR.
+class TextColumn {
+ public:
+  TextColumn(XSQLVAR& v, short* null)
+      : v_(v),
+        isBlob_((v.sqltype & ~1) == SQL_BLOB),
+        buffer_(isBlob_ ? sizeof(ISC_QUAD) : static_cast<size_t>(v.sqllen) + 2) {
+    v.sqltype = static_cast<short>(v.sqltype | 1);
+    v.sqldata = buffer_.data();
+    v.sqlind = null;
+  }
+  TextColumn(const TextColumn&) = delete;
+  TextColumn& operator=(const TextColumn&) = delete;
+
+  bool IsBlob() const { return isBlob_; }
+
+  void Read(isc_db_handle& db, isc_tr_handle& tr, std::string& text) const {
+    if (isBlob_) {
+      ISC_QUAD q;
+      std::memcpy(&q, buffer_.data(), sizeof q);
+      ReadBlob(db, tr, q, text);
+    } else if ((v_.sqltype & ~1) == SQL_VARYING) {
+      unsigned short n;
+      std::memcpy(&n, buffer_.data(), sizeof n);
+      text.assign(buffer_.data() + 2, n);
+    } else {
+      text.assign(buffer_.data(), static_cast<size_t>(v_.sqllen));
+    }
+  }
+
+ private:
+  const XSQLVAR& v_;
+  bool isBlob_;
+  std::vector<char> buffer_;
+};
+
 // Points a parameter at the text: as a new BLOB written from it (blobId keeps the
 // id the parameter points at), or as the bytes themselves.
 inline void BindText(XSQLVAR& v, isc_db_handle& db, isc_tr_handle& tr, bool asBlob, std::string& text,
@@ -206,30 +243,13 @@ inline std::vector<Row> ReadAll(const std::string& path, const std::string& char
   out->sqlvar[0].sqllen = sizeof id;
   out->sqlvar[0].sqldata = reinterpret_cast<char*>(&id);
   out->sqlvar[0].sqlind = &idNull;
-  XSQLVAR& t = out->sqlvar[1];
-  const bool isBlob = (t.sqltype & ~1) == SQL_BLOB;
-  std::vector<char> buffer(isBlob ? sizeof(ISC_QUAD) : static_cast<size_t>(t.sqllen) + 2);
-  t.sqltype = static_cast<short>(t.sqltype | 1);
-  t.sqldata = buffer.data();
-  t.sqlind = &textNull;
+  const TextColumn text(out->sqlvar[1], &textNull);
   isc_dsql_execute(status, &tr, &st, SQL_DIALECT_V6, nullptr);
   Check(status, "execute");
   std::vector<Row> rows;
   while (isc_dsql_fetch(status, &st, SQL_DIALECT_V6, out.get()) == 0) {
     Row row{id, std::string(), textNull < 0};
-    if (!row.null) {
-      if (isBlob) {
-        ISC_QUAD q;
-        std::memcpy(&q, buffer.data(), sizeof q);
-        ReadBlob(db, tr, q, row.text);
-      } else if ((t.sqltype & ~1) == SQL_VARYING) {
-        unsigned short n;
-        std::memcpy(&n, buffer.data(), sizeof n);
-        row.text.assign(buffer.data() + 2, n);
-      } else {
-        row.text.assign(buffer.data(), static_cast<size_t>(t.sqllen));
-      }
-    }
+    if (!row.null) text.Read(db, tr, row.text);
     rows.push_back(std::move(row));
   }
   Check(status, "fetch");
