@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <clocale>
 
 #include "database/errors.h"
 #include "window/window_rules.h"
@@ -19,12 +18,7 @@ std::string ProgramPath() {
 
 }  // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) {
-  // The C runtime reads narrow paths (std::filesystem's among them) in the user's
-  // ANSI code page, as the window's ANSI calls do; by default it would read them
-  // byte for byte as Latin-1 and miss every file with a Cyrillic name.
-  std::setlocale(LC_CTYPE, "");
-}
+TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) {}
 
 TApplication::~TApplication() {
   if (comInitialized_) ::CoUninitialize();
