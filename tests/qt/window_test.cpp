@@ -450,6 +450,32 @@ class WindowTest : public QObject {
     QVERIFY(PressStart(*form).shown);
   }
 
+  void settingsAreReadAtEveryStart() {
+    fx::TempDir dir;
+    const std::string path = dir.File("base.fdb");
+    MakeSampleDatabase(path);
+    const QString settings = QString::fromStdString(dir.File("ostconvert.conf"));
+    TForm1 form(settings, BuildDir());
+    form.ShowWithCommand(TShowCommand::Normal);
+    form.JvFilenameEdit1->setText(QString::fromStdString(path));
+
+    // No settings file: the default display names it, and no run begins.
+    const SeenBox box = PressStart(form);
+    QVERIFY(box.shown);
+    QCOMPARE(box.title, TApplication::Instance()->Title());
+    QCOMPARE(box.text, QStringLiteral("Settings file ") + settings + QStringLiteral(" does not exist."));
+    QCOMPARE(form.Label1->text(), QString());
+    QCOMPARE(fx::XmldscOf(path, "1").value_or("NULL"), std::string("<urlsub>a</urlsub>"));
+    QVERIFY(form.Button1->isEnabled());
+
+    // Once the file is there, the next Start uses it without a restart.
+    QVERIFY(QFile::copy(BuildDir() + QStringLiteral("/ostconvert.conf"), settings));
+    const SeenBox second = PressStart(form);
+    QVERIFY2(!second.shown, qPrintable(second.text));
+    QCOMPARE(form.Label1->text(), QStringLiteral("Готово"));
+    ExpectSampleConverted(path);
+  }
+
   void handlerFailureReachesTheDefaultDisplay_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("shown");
