@@ -397,8 +397,12 @@ TEST_P(BadInputTest, ClearMessageAndTheFileUnchanged) {
   const Outcome o = RunCli(args, dir);
   EXPECT_EQ(o.exitCode, c.exitCode) << o.stderrText;
   EXPECT_NE(o.stderrText.find(c.messagePart), std::string::npos) << o.stderrText;
-  if (isFile) EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
-  if (std::string(c.name) == "folder") EXPECT_TRUE(fs::is_directory(file) && fs::is_empty(file));
+  if (isFile) {
+    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+  }
+  if (std::string(c.name) == "folder") {
+    EXPECT_TRUE(fs::is_directory(file) && fs::is_empty(file));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -504,8 +508,11 @@ TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
   const Texts after = ReadTexts(db, "UTF8");
   ExpectWholeRows(db, original, "UTF8");
   for (const auto& [id, text] : after) {
-    if (id < kBad) EXPECT_EQ(text, Converted(original.at(id))) << "row " << id << " before the failure";
-    if (id >= kBad) EXPECT_EQ(text, original.at(id)) << "row " << id << " at or after the failure";
+    if (id < kBad) {
+      EXPECT_EQ(text, Converted(original.at(id))) << "row " << id << " before the failure";
+    } else {
+      EXPECT_EQ(text, original.at(id)) << "row " << id << " at or after the failure";
+    }
   }
   // Once the row holds text the connection can carry, a run converts the rest.
   fx::Execute(db, {"update dbtable set xmldsc = '<urlsub>6</urlsub>' where id = " + std::to_string(kBad)});
