@@ -6,11 +6,15 @@
 
 namespace ostconvert::os {
 
-// Loads a shared library by exactly this name; nullptr on failure. On Linux it
-// also makes the process's character encoding UTF-8 when the environment leaves
-// it at another one: the client library turns database file names into UTF-8
-// from that encoding, and our file names are UTF-8 already.
+// Loads a shared library by exactly this name; nullptr on failure. Calls
+// UseUtf8FileNames first.
 void* LoadLibrary(const std::string& name);
+
+// On Linux, makes the process's character encoding UTF-8 when the environment
+// leaves it at another one: the client library turns database file names into
+// UTF-8 from that encoding, and our file names are UTF-8 already. Nothing on
+// Windows, where names are in the ANSI code page throughout.
+void UseUtf8FileNames();
 struct TOsError {
   long Code = 0;
   std::string Text;

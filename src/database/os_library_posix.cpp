@@ -17,10 +17,14 @@ namespace {
 bool Utf8Encoding() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 }  // namespace
 
-void* LoadLibrary(const std::string& name) {
+void UseUtf8FileNames() {
   // Under the "C" locale a path with any letter outside ASCII would fail at attach.
   if (!Utf8Encoding() && (std::setlocale(LC_CTYPE, "") == nullptr || !Utf8Encoding()))
     std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void* LoadLibrary(const std::string& name) {
+  UseUtf8FileNames();
   return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -1,25 +1,13 @@
 #include "qt/application.h"
 
-#include <langinfo.h>
-
 #include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
-#include <clocale>
-#include <cstring>
 
 #include "database/errors.h"
 #include "window/window_rules.h"
-
-// The client library turns a database file name into UTF-8 from the process's
-// character encoding; under a "C" locale any Cyrillic letter in a path fails.
-// Our file names are UTF-8, so say so when the environment does not.
-static void UseUtf8FileNames() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 // The icon lives in this static library; its resources must be registered by hand.
 static void InitResources() { Q_INIT_RESOURCE(ostconvert); }
@@ -29,7 +17,6 @@ namespace ostconvert {
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       title_(QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
-  UseUtf8FileNames();
   InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The form's font is a Windows one; take the closest face this system has.

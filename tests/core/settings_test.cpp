@@ -55,7 +55,9 @@ TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
   };
   for (const auto& [values, message] : cases) {
     SCOPED_TRACE(message);
-    if (const auto e = test::Thrown<Exception>([&] { FromValues(values); })) EXPECT_EQ(e->what(), message);
+    if (const auto e = test::Thrown<Exception>([&] { FromValues(values); })) {
+      EXPECT_EQ(e->what(), message);
+    }
   }
   EXPECT_EQ(FromValues({{"connection/password", "p"}, {"client/SQLDialect", "1"}}).SQLDialect, 1);
 }

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,17 +28,13 @@
 
 #include "bench/fb_direct.h"
 #include "conversion/passes.h"
+#include "database/os_library.h"
 #include "fixture.h"
 
 namespace fs = std::filesystem;
 namespace fx = ostconvert::fixture;
 
 namespace {
-
-// The client library reads file names in the process's encoding, fixed at its
-// first use: this process's own attaches to a Cyrillic path need UTF-8 from the
-// start, as the front end sets it for itself.
-const bool kUtf8FileNames = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 
 // ---- the program under test -------------------------------------------------------
 
@@ -420,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FaultTest, PathWithBlanksAndCyrillicLettersConverts) {
-  ASSERT_TRUE(kUtf8FileNames);
+  ostconvert::os::UseUtf8FileNames();  // this process's own attaches to that path
   fx::TempDir dir;
   fs::create_directory(dir.File("папка с пробелами"));
   const std::string db = dir.File("папка с пробелами/база данных 4.9.fdb");
