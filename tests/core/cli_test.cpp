@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -83,6 +84,24 @@ TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   const TResult again = RunCli(dir, {db});
   EXPECT_EQ(again.ExitCode, 0);
   EXPECT_EQ(again.Err, "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\nГотово\n");
+}
+
+// The client library reads file names in the process's encoding: started under
+// the "C" locale, the program still opens a path with Cyrillic letters.
+TEST(Cli, CyrillicPathUnderTheCLocale) {
+  fx::TempDir dir;
+  std::filesystem::create_directory(dir.File("папка с пробелом"));
+  const std::string db = dir.File("папка с пробелом/база.fdb");
+  CreateThreeRowDbtable(db);
+  const std::string previous = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
+  setenv("LC_ALL", "C", 1);
+  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  if (previous.empty())
+    unsetenv("LC_ALL");
+  else
+    setenv("LC_ALL", previous.c_str(), 1);
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
 }
 
 TEST(Cli, MissingDatabaseFileIsExitTwo) {
