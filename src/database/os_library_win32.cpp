@@ -11,8 +11,6 @@ namespace ostconvert::os {
 
 void UseUtf8FileNames() {}
 
-void UseUtf8FileNames() {}
-
 void* LoadLibrary(const std::string& name) { return reinterpret_cast<void*>(::LoadLibraryA(name.c_str())); }
 
 void* FindSymbol(void* library, const char* name, TOsError* error) {
