@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Linux build's tests (with a loopback
-# Firebird server for those that go through one, stopped afterwards), then the
-# 32-bit Windows build's tests under wine. OSTCONVERT_SKIP_WIN32=1 leaves the
+# Sets up, builds and runs every test: the Linux build's tests, then the 32-bit
+# Windows build's tests under wine, with a loopback Firebird server for the tests
+# that go through one, stopped at the end. OSTCONVERT_SKIP_WIN32=1 leaves the
 # Windows part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+# The server goes on every way out: a failed start, a failed test, an interrupt.
+trap 'scripts/firebird-server.sh stop' EXIT
 scripts/firebird-server.sh start
-status=0
-OSTCONVERT_TEST_SERVER=1 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
-scripts/firebird-server.sh stop
-[ "$status" -eq 0 ] || exit "$status"
+OSTCONVERT_TEST_SERVER=1 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 if [ "${OSTCONVERT_SKIP_WIN32:-0}" != 1 ]; then
+  # The server stays up: the Windows build's tests go through it as well.
   scripts/win32-test.sh
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with a Firebird server of its own on 127.0.0.1:3050, in a private
 # network and mount namespace: its own copy of the security database, its own
-# lock folder (/tmp/firebird) and its own port, so that stopping or killing that
-# server, or a process attached to it, touches no other server, test or lock file.
+# lock folder (/tmp/firebird), its own root (the project's firebird.conf, which
+# binds 127.0.0.1) and its own port, so that stopping or killing that server, or
+# a process attached to it, touches no other server, test or lock file.
 #   isolated.sh COMMAND [ARG...]        (needs root, for unshare and bind mounts)
 # Inside, OSTCONVERT_SERVER_CONTROL names this script; "$OSTCONVERT_SERVER_CONTROL
 # start|stop" starts or stops the private server (SYSDBA/masterkey). The server is
@@ -19,7 +20,7 @@ case "${1:-}" in
   start)
     dir="${OSTCONVERT_ISOLATED_DIR:?not inside isolated.sh}"
     if [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null && listening; then exit 0; fi
-    as_firebird /usr/sbin/firebird </dev/null >>"$dir/server.log" 2>&1 &
+    as_firebird env FIREBIRD="$dir/root" /usr/sbin/firebird </dev/null >>"$dir/server.log" 2>&1 &
     for _ in $(seq 100); do
       if listening; then
         # The server's own process, not its launcher: the one that holds the port
@@ -79,6 +80,8 @@ mount --bind "$dir/lock" /tmp/firebird
 cp "$system_security" "$dir/security3.fdb"
 chown firebird:firebird "$dir/security3.fdb"
 mount --bind "$dir/security3.fdb" "$system_security"
+# The server binds 127.0.0.1 whatever localhost resolves to here.
+"$(dirname "$self")/../../scripts/firebird-server.sh" root "$dir/root"
 printf "create or alter user SYSDBA password 'masterkey' using plugin Srp;\ncommit;\n" |
   as_firebird isql-fb -q -user SYSDBA "$system_security" >/dev/null
 
