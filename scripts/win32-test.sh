@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, cross-builds the 32-bit Windows program and tests it
 # under wine: the unit tests through CTest, then the window smoke test in Xvfb.
+# It also makes the zip for Windows (scripts/win32-package.sh) and checks it.
 # The smoke test's screenshots stay in build-win32/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,10 @@ scripts/win32-build.sh
 file build-win32/ostconvert.exe | grep -q 'PE32 executable (GUI) Intel 80386' ||
   { echo "build-win32/ostconvert.exe is no 32-bit Windows program" >&2; exit 1; }
 step_done build
+zip_file=$(scripts/win32-package.sh)
+unzip -tq "$zip_file"
+tests/package/win32_zip_test.py "$zip_file" build-win32 config/win32-readme.txt
+step_done zip
 
 source tests/win32/wine-session.sh
 trap wine_session_stop EXIT

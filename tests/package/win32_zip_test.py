@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Opens the Windows zip and checks what an administrator gets: exactly
+ostconvert.exe (the build's 32-bit GUI program), ostconvert.conf (the build's
+settings with CR LF line ends) and README.txt (the UTF-8 source as windows-1251
+with CR LF), each at the top of the archive.
+usage: win32_zip_test.py ZIP BUILD_DIR README_SOURCE"""
+import struct
+import sys
+import zipfile
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def crlf_only(name, data):
+    """Every line of data ends with CR LF: no bare LF, no bare CR, no last line without one."""
+    check(data.endswith(b"\r\n"), f"{name}: does not end with CR LF")
+    check(data.count(b"\n") == data.count(b"\r\n"), f"{name}: has a line end that is a bare LF")
+    check(data.count(b"\r") == data.count(b"\r\n"), f"{name}: has a bare CR")
+
+
+def pe_kind(data):
+    """(machine, optional header magic, subsystem) of a PE program, or None."""
+    if data[:2] != b"MZ" or len(data) < 64:
+        return None
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        return None
+    machine = struct.unpack_from("<H", data, pe + 4)[0]
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    subsystem, = struct.unpack_from("<H", data, optional + 68)
+    return machine, magic, subsystem
+
+
+def main(zip_path, build_dir, readme_source):
+    with zipfile.ZipFile(zip_path) as archive:
+        check(archive.testzip() is None, "the archive has a damaged member")
+        names = sorted(archive.namelist())
+        check(names == ["README.txt", "ostconvert.conf", "ostconvert.exe"], f"members are {names}")
+        member = {name: archive.read(name) for name in names}
+
+    exe = member.get("ostconvert.exe", b"")
+    check(exe == open(f"{build_dir}/ostconvert.exe", "rb").read(), "ostconvert.exe is not the build's program")
+    # i386 (0x14c), PE32 (0x10b), the Windows GUI subsystem (2).
+    check(pe_kind(exe) == (0x14C, 0x10B, 2), f"ostconvert.exe is no 32-bit Windows GUI program: {pe_kind(exe)}")
+
+    conf = member.get("ostconvert.conf", b"")
+    crlf_only("ostconvert.conf", conf)
+    built = open(f"{build_dir}/ostconvert.conf", "rb").read()
+    check(conf.replace(b"\r\n", b"\n") == built, "ostconvert.conf is not the build's settings file")
+    check(b"\r\nLibraryName=./fbclient.dll\r\n" in conf, "ostconvert.conf does not load ./fbclient.dll")
+
+    readme = member.get("README.txt", b"")
+    crlf_only("README.txt", readme)
+    source = open(readme_source, encoding="utf-8").read()
+    check(not readme.startswith(b"\xef\xbb\xbf"), "README.txt starts with a UTF-8 byte order mark")
+    try:
+        readme.decode("utf-8")
+        failures.append("README.txt is UTF-8, not windows-1251")
+    except UnicodeDecodeError:
+        pass
+    text = readme.decode("cp1251", errors="replace").replace("\r\n", "\n")
+    check(text == source, "README.txt is not its source in windows-1251")
+    for needed in ("gbak -b", "fbclient.dll", "32-", "ostconvert.conf", "password", "LibraryName", "Готово"):
+        check(needed in text, f"README.txt does not mention {needed!r}")
+
+    for failure in failures:
+        print(f"win32 zip: FAILED: {failure}", file=sys.stderr)
+    if failures:
+        return 1
+    print(f"win32 zip: {zip_path} holds {', '.join(names)}: checked")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    sys.exit(main(*sys.argv[1:]))
