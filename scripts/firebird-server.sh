@@ -15,7 +15,17 @@ set -euo pipefail
 password="${OSTCONVERT_SERVER_PASSWORD:-masterkey}"
 security=/var/lib/firebird/3.0/system/security3.fdb
 pidfile=/tmp/ostconvert-firebird-server.pid
+log=/tmp/ostconvert-firebird-server.log
 root=/tmp/ostconvert-firebird-server.root
+
+# Names in /tmp are trusted only when they are this user's own: another user's
+# pid file would name the process to kill, a link would say where to write.
+for own in "$pidfile" "$log"; do
+  if [ -L "$own" ] || { [ -e "$own" ] && [ ! -O "$own" ]; }; then
+    echo "$own is not this user's file; remove it first" >&2
+    exit 1
+  fi
+done
 
 # The installed root: the folder with the engine's message file and plugins.
 system_root() {
@@ -94,7 +104,7 @@ case "${1:-}" in
       as_firebird isql-fb -q -user SYSDBA "$security" >/dev/null
     remove_root
     make_root "$root"
-    as_firebird env FIREBIRD="$root" setsid /usr/sbin/firebird </dev/null >/tmp/ostconvert-firebird-server.log 2>&1 &
+    as_firebird env FIREBIRD="$root" setsid /usr/sbin/firebird </dev/null >"$log" 2>&1 &
     launched=$!
     for _ in $(seq 100); do
       if listening && [ -n "$(server_pid)" ]; then
@@ -106,7 +116,7 @@ case "${1:-}" in
     # Not reachable where the tests look: leave no server behind.
     kill "$launched" 2>/dev/null || true
     wait "$launched" 2>/dev/null || true
-    echo "firebird server did not start on 127.0.0.1:3050; see /tmp/ostconvert-firebird-server.log" >&2
+    echo "firebird server did not start on 127.0.0.1:3050; see $log" >&2
     exit 1
     ;;
   stop)
