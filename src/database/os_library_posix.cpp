@@ -79,7 +79,8 @@ std::string AbsolutePath(const std::string& name) {
 
 TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
   if (!S_ISREG(info.st_mode)) return TFileRead::NotAFile;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return TFileRead::Unreadable;

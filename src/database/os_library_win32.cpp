@@ -1,13 +1,13 @@
 #include "database/os_library.h"
 
-#include "database/errors.h"
-
 #include <windows.h>
 
 // windows.h maps LoadLibrary to LoadLibraryA; ours is the namespace's function.
 #undef LoadLibrary
 
 #include <string>
+
+#include "database/errors.h"
 
 namespace ostconvert::os {
 
@@ -73,8 +73,7 @@ std::string AbsolutePath(const std::string& name) {
   std::string full(MAX_PATH + 1, '\0');
   for (;;) {
     const DWORD n = ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0)
-      throw Exception("The current folder cannot be found: system error " + std::to_string(::GetLastError()));
+    if (n == 0) throw Exception("The current folder cannot be found: system error " + std::to_string(::GetLastError()));
     if (n < full.size()) {
       full.resize(n);
       return full;
