@@ -81,6 +81,25 @@ TEST(OsLibraryTest, RelativeNamesWithAFolderAreJoinedToTheProgramsFolder) {
   EXPECT_NE(::GetFileAttributesA(self.c_str()), INVALID_FILE_ATTRIBUTES) << self;
 }
 
+// The database name the client gets: relative names against the current folder,
+// absolute ones as they are.
+TEST(OsLibraryTest, AbsolutePathOfADatabaseName) {
+  TScratchFolder scratch;
+  char previous[MAX_PATH + 1] = {};
+  ::GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(::SetCurrentDirectoryA(scratch.Path().c_str()));
+  const std::pair<std::string, std::string> cases[] = {
+      {"base.fdb", scratch.Path() + "\\base.fdb"},
+      {".\\sub\\base.fdb", scratch.Path() + "\\sub\\base.fdb"},
+      {"C:\\bases\\..\\base.fdb", "C:\\bases\\..\\base.fdb"},
+      {"C:/bases/base.fdb", "C:/bases/base.fdb"},
+      {"\\\\server\\share\\base.fdb", "\\\\server\\share\\base.fdb"},
+      {"\\bases\\base.fdb", scratch.Path().substr(0, 2) + "\\bases\\base.fdb"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(os::AbsolutePath(name), expected) << name;
+  ::SetCurrentDirectoryA(previous);
+}
+
 TEST(PathProbeTest, FileNameValueAsksTheFileSystem) {
   TScratchFolder scratch;
   const std::string withBlank = scratch.File("my base.fdb");
