@@ -96,7 +96,7 @@ void RunConversion(const std::string& fileName, TConversionComponents& c, const 
   // here must leave them to it.
   const bool ownsConnection = !c.pFIBDatabase1.Connected();
   try {
-    c.pFIBDatabase1.SetDBName(fileName);
+    c.pFIBDatabase1.SetDBName(os::AbsolutePath(fileName));
     c.pFIBDatabase1.Open();
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i) RunPass(c, passes[i], i == 0, window);

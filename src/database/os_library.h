@@ -1,5 +1,6 @@
-// The operating system's part of loading the client library: the only file pair
-// of the core that differs between Linux and Windows.
+// The operating system's part of the core: loading the client library, file
+// names and reading a file. The only file pair of the core that differs between
+// Linux and Windows.
 #pragma once
 
 #include <string>
@@ -34,5 +35,15 @@ std::string ProgramDirectory();
 bool IsRelativeWithFolder(const std::string& name);
 // Joins a folder and a relative name with the platform's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The name made absolute against the current directory, so that the client
+// library takes it for a local file (never for an alias or a server's name). A
+// name that is absolute already comes back as it is; links are not resolved.
+// Throws an Exception when the current directory cannot be found.
+std::string AbsolutePath(const std::string& name);
+
+// Reads the whole file, with path in the system's own encoding of file names.
+enum class TFileRead { Read, Missing, NotAFile, Unreadable };
+TFileRead ReadWholeFile(const std::string& path, std::string* contents);
 
 }  // namespace ostconvert::os

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/errors.h"
 #include "database/os_library.h"
 
 namespace ostconvert::os {
@@ -62,6 +64,40 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
   if (!folder.empty() && folder.back() == '/') return folder + rest;
   return folder + "/" + rest;
+}
+
+std::string AbsolutePath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string folder(PATH_MAX, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) throw Exception("The current folder cannot be found: " + std::string(std::strerror(errno)));
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return JoinPath(folder, name);
+}
+
+TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
+  if (!S_ISREG(info.st_mode)) return TFileRead::NotAFile;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TFileRead::Unreadable;
+  contents->clear();
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return TFileRead::Unreadable;
+    }
+    contents->append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return TFileRead::Read;
 }
 
 }  // namespace ostconvert::os

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "database/errors.h"
+
 namespace ostconvert::os {
 
 void UseUtf8FileNames() {}
@@ -61,6 +63,48 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   while (rest.size() >= 2 && rest[0] == '.' && IsSeparator(rest[1])) rest.erase(0, 2);
   if (!folder.empty() && IsSeparator(folder.back())) return folder + rest;
   return folder + "\\" + rest;
+}
+
+std::string AbsolutePath(const std::string& name) {
+  // A drive with its root, or a share: absolute. "C:x" and "\\x" still depend on
+  // the current folder of a drive.
+  if (name.size() >= 3 && name[1] == ':' && IsSeparator(name[2])) return name;
+  if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) return name;
+  std::string full(MAX_PATH + 1, '\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) throw Exception("The current folder cannot be found: system error " + std::to_string(::GetLastError()));
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);  // n counts the terminator when the buffer was too small
+  }
+}
+
+TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? TFileRead::Missing : TFileRead::Unreadable;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TFileRead::NotAFile;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return TFileRead::Unreadable;
+  contents->clear();
+  char buf[8192];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) {
+      ::CloseHandle(file);
+      return TFileRead::Unreadable;
+    }
+    if (n == 0) break;
+    contents->append(buf, n);
+  }
+  ::CloseHandle(file);
+  return TFileRead::Read;
 }
 
 }  // namespace ostconvert::os

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include "database/os_library.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_file.h"
@@ -102,10 +103,17 @@ void TForm1::StartPressed() {
 }
 
 void TForm1::Button1Click() {
+  // The field comes first: a missing database is told as such even when the
+  // settings file is missing too.
+  const std::string fileName = JvFilenameEdit1->FileName().toStdString();
+  if (fileName.empty() || !os::IsExistingFile(fileName)) {
+    ShowMissingFileBox();
+    return;
+  }
   // The settings are read at every Start, so that an edited file counts at once.
   const TDeploymentSettings settings = LoadDeploymentSettings(settingsPath_.toStdString());
   ApplyDeploymentSettings(settings, programDirectory_.toStdString(), components_.pFIBDatabase1);
-  RunConversion(JvFilenameEdit1->FileName().toStdString(), components_, WindowOperations());
+  RunConversion(fileName, components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {

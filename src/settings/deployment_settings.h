@@ -1,9 +1,9 @@
 // The deployment settings of a connection: the four connection lines, the client
 // library and the dialect, as read from the settings file beside the program.
 //
-// DeploymentSettingsFromValues applies the defaults and checks the values; it is
-// handed a lookup so that every front end can use its platform's INI reader.
-// Failures are Exceptions whose message names the settings file.
+// DeploymentSettingsFromValues applies the defaults and checks the values that a
+// lookup gives (the settings file's reader, settings_file.h, is one). Failures
+// are Exceptions whose message names the settings file.
 #pragma once
 
 #include <functional>

@@ -245,6 +245,12 @@ void TForm1::Button1Click() {
   // for the next one.
   const std::string fileName = JvFilenameEdit1.FileName();
   TStartDisabled startDisabled(handle_, Button1);
+  // The field comes first: a missing database is told as such even when the
+  // settings file is missing too.
+  if (fileName.empty() || !os::IsExistingFile(fileName)) {
+    Operations().ShowMissingFileBox();
+    return;
+  }
   const std::string folder = os::ProgramDirectory();
   ApplyDeploymentSettings(LoadDeploymentSettings(os::JoinPath(folder, kSettingsFileName)), folder,
                           Components.pFIBDatabase1);

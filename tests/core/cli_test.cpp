@@ -175,8 +175,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
       {"[connection]\nuser_name=SYSDBA\n", ": connection/password is not set.\n"},
       {"[connection]\npassword=secretpw\n[client]\nSQLDialect=5\n",
        ": client/SQLDialect is \"5\"; it must be 1, 2 or 3.\n"},
-      {"[connection]\npassword=secret,pw\n",
-       ": the value of connection/password is a list; put it in double quotes.\n"},
+      {"[connection]\npassword=secret,pw\nlc_ctyp=UTF8\n", ": line 3: unknown key lc_ctyp in [connection].\n"},
       {"[connection]\npassword=secretpw\n[client]\nLibraryName=/nonexistent/libfbclient.so.2\n", ""},
   };
   for (const auto& [text, tail] : cases) {

@@ -1,9 +1,9 @@
-// The deployment settings: defaults, checks, the INI file and the installed copy.
+// The deployment settings: defaults, checks and the installed copy (the file
+// reader's own table is settings_file_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 #include "database/errors.h"
@@ -60,43 +60,6 @@ TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
     }
   }
   EXPECT_EQ(FromValues({{"connection/password", "p"}, {"client/SQLDialect", "1"}}).SQLDialect, 1);
-}
-
-std::string FailureOf(const std::string& path) {
-  const auto e = test::Thrown<Exception>([&] { LoadDeploymentSettings(path); });
-  return e ? e->what() : "";
-}
-
-std::string Write(const fixture::TempDir& dir, const std::string& text) {
-  const std::string path = dir.File("ostconvert.conf");
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-TEST(SettingsFile, ReadsQuotedValuesAndRefusesAnUnquotedComma) {
-  fixture::TempDir dir;
-  std::string path = Write(dir,
-                           "[connection]\nuser_name=OWNER\npassword=\"a,b;c\"\nlc_ctype=UTF8\nsql_role_name=R1\n"
-                           "[client]\nLibraryName=./lib/libfbclient.so.2\nSQLDialect=1\n");
-  TDeploymentSettings s = LoadDeploymentSettings(path);
-  EXPECT_EQ(s.UserName, "OWNER");
-  EXPECT_EQ(s.Password, "a,b;c");
-  EXPECT_EQ(s.LcCtype, "UTF8");
-  EXPECT_EQ(s.SqlRoleName, "R1");
-  EXPECT_EQ(s.LibraryName, "./lib/libfbclient.so.2");
-  EXPECT_EQ(s.SQLDialect, 1);
-
-  path = Write(dir, "[connection]\npassword=a,b\n");
-  EXPECT_EQ(FailureOf(path),
-            "Settings file " + path + ": the value of connection/password is a list; put it in double quotes.");
-}
-
-TEST(SettingsFile, MissingFileOrFolderFailsNamingIt) {
-  fixture::TempDir dir;
-  EXPECT_EQ(FailureOf(dir.File("none.conf")), "Settings file " + dir.File("none.conf") + " does not exist.");
-  EXPECT_EQ(FailureOf(dir.Path()), "Settings file " + dir.Path() + " is not a file.");
-  const std::string path = Write(dir, "[connection]\nuser_name=SYSDBA\n");
-  EXPECT_EQ(FailureOf(path), "Settings file " + path + ": connection/password is not set.");
 }
 
 TEST(SettingsFile, InstalledCopyIsOwnerOnlyAndComplete) {

@@ -240,7 +240,10 @@ class WindowTest : public QObject {
   }
   void missingFileBox() {
     QFETCH(QString, text);
-    auto form = NewForm();
+    // The field is checked before the settings are read: no settings file here.
+    fx::TempDir dir;
+    auto form = std::make_unique<TForm1>(QString::fromStdString(dir.File("ostconvert.conf")), BuildDir());
+    form->ShowWithCommand(TShowCommand::Normal);
     form->JvFilenameEdit1->setText(text);
     const SeenBox box = PressStart(*form);
     QVERIFY(box.shown);

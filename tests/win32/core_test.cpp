@@ -1,15 +1,11 @@
 // The core's Windows parts against the real system (under wine here): loading the
-// client library, the file-system answers behind the field's value, and the
-// settings file read with the system's INI reader.
+// client library and the file-system answers behind the field's value.
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <fstream>
 
 #include "database/client_library.h"
 #include "database/errors.h"
 #include "database/os_library.h"
-#include "settings/settings_file.h"
 #include "win32/path_probe.h"
 #include "win32_support.h"
 #include "window/window_rules.h"
@@ -85,6 +81,25 @@ TEST(OsLibraryTest, RelativeNamesWithAFolderAreJoinedToTheProgramsFolder) {
   EXPECT_NE(::GetFileAttributesA(self.c_str()), INVALID_FILE_ATTRIBUTES) << self;
 }
 
+// The database name the client gets: relative names against the current folder,
+// absolute ones as they are.
+TEST(OsLibraryTest, AbsolutePathOfADatabaseName) {
+  TScratchFolder scratch;
+  char previous[MAX_PATH + 1] = {};
+  ::GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(::SetCurrentDirectoryA(scratch.Path().c_str()));
+  const std::pair<std::string, std::string> cases[] = {
+      {"base.fdb", scratch.Path() + "\\base.fdb"},
+      {".\\sub\\base.fdb", scratch.Path() + "\\sub\\base.fdb"},
+      {"C:\\bases\\..\\base.fdb", "C:\\bases\\..\\base.fdb"},
+      {"C:/bases/base.fdb", "C:/bases/base.fdb"},
+      {"\\\\server\\share\\base.fdb", "\\\\server\\share\\base.fdb"},
+      {"\\bases\\base.fdb", scratch.Path().substr(0, 2) + "\\bases\\base.fdb"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(os::AbsolutePath(name), expected) << name;
+  ::SetCurrentDirectoryA(previous);
+}
+
 TEST(PathProbeTest, FileNameValueAsksTheFileSystem) {
   TScratchFolder scratch;
   const std::string withBlank = scratch.File("my base.fdb");
@@ -104,30 +119,6 @@ TEST(PathProbeTest, FileNameValueAsksTheFileSystem) {
       {"", ""},
   };
   for (const TCase& c : cases) EXPECT_EQ(FileNameValue(c.Text, Win32PathProbe()), c.Expected) << c.Text;
-}
-
-TEST(SettingsFileTest, ReadWithTheSystemsIniReader) {
-  TScratchFolder scratch;
-  const std::string path = scratch.Path() + "\\ostconvert.conf";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "; comment\r\n[connection]\r\nuser_name=OWNER\r\npassword=\"a,b;c\"\r\n[client]\r\nSQLDialect=1\r\n";
-  }
-  const TDeploymentSettings s = LoadDeploymentSettings(path);
-  EXPECT_EQ(s.UserName, "OWNER");
-  EXPECT_EQ(s.Password, "a,b;c");
-  EXPECT_EQ(s.LcCtype, "WIN1251");
-  EXPECT_EQ(s.SqlRoleName, "");
-  EXPECT_EQ(s.LibraryName, "./fbclient.dll");
-  EXPECT_EQ(s.SQLDialect, 1);
-
-  const std::string missing = scratch.Path() + "\\none.conf";
-  try {
-    LoadDeploymentSettings(missing);
-    FAIL() << "read a missing file";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Settings file " + missing + " does not exist.");
-  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include "database/os_library.h"
+#include "settings/deployment_settings.h"
 #include "win32/application.h"
 #include "win32/unit1.h"
 #include "win32_support.h"
@@ -285,8 +287,27 @@ TEST_F(WindowTest, FieldTakesTheFirstDroppedFileAndCutsAtALineBreak) {
   EXPECT_EQ(field.Text(), "D:\\x.fdb");
 }
 
+// Moves the settings file beside the program away for as long as it lives.
+class TSettingsFileAway {
+ public:
+  TSettingsFileAway() : path_(os::JoinPath(os::ProgramDirectory(), kSettingsFileName)) {
+    moved_ = ::MoveFileExA(path_.c_str(), (path_ + ".away").c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+  ~TSettingsFileAway() {
+    if (moved_) ::MoveFileExA((path_ + ".away").c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  bool Moved() const { return moved_; }
+
+ private:
+  std::string path_;
+  bool moved_ = false;
+};
+
 TEST_F(WindowTest, StartWithNoFileShowsTheMissingFileBox) {
   TScratchFolder scratch;
+  // The field is checked before the settings are read: no settings file here.
+  TSettingsFileAway away;
+  ASSERT_TRUE(away.Moved());
   for (const std::string& text : {std::string(), scratch.Path(), scratch.Path() + "\\none.fdb"}) {
     SCOPED_TRACE(text);
     form_->JvFilenameEdit1.SetText(text);

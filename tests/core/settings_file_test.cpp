@@ -1,0 +1,160 @@
+// The settings file's reader: a table of file texts and what they give. It needs
+// no database engine, so the Windows build runs the same table under wine.
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "database/errors.h"
+
+namespace ostconvert {
+namespace {
+
+#ifdef _WIN32
+const std::string kDefaultLibrary = "./fbclient.dll";
+#else
+const std::string kDefaultLibrary = "libfbclient.so.2";
+#endif
+
+struct TGood {
+  const char* Text;
+  TDeploymentSettings Expected;
+};
+
+TDeploymentSettings With(std::string password, std::string userName = "SYSDBA", std::string lcCtype = "WIN1251",
+                         std::string role = "", std::string library = kDefaultLibrary, int dialect = 3) {
+  return {std::move(userName), std::move(password), std::move(lcCtype), std::move(role), std::move(library), dialect};
+}
+
+void ExpectSettings(const TDeploymentSettings& s, const TDeploymentSettings& expected) {
+  EXPECT_EQ(s.UserName, expected.UserName);
+  EXPECT_EQ(s.Password, expected.Password);
+  EXPECT_EQ(s.LcCtype, expected.LcCtype);
+  EXPECT_EQ(s.SqlRoleName, expected.SqlRoleName);
+  EXPECT_EQ(s.LibraryName, expected.LibraryName);
+  EXPECT_EQ(s.SQLDialect, expected.SQLDialect);
+}
+
+TEST(SettingsFileText, ValuesAreReadAsWritten) {
+  const TGood cases[] = {
+      {"; Deployment settings\n[connection]\nuser_name=SYSDBA\npassword=masterkey\nlc_ctype=WIN1251\nsql_role_name=\n"
+       "\n[client]\n# the loader's name\nLibraryName=libfbclient.so.2\nSQLDialect=3\n",
+       With("masterkey", "SYSDBA", "WIN1251", "", "libfbclient.so.2", 3)},
+      // No comment follows a value, and nothing in it is a list or an escape.
+      {"[connection]\npassword=secret;part2\n", With("secret;part2")},
+      {"[connection]\npassword=a,b\n", With("a,b")},
+      {"[connection]\npassword=#x\\n=y\n", With("#x\\n=y")},
+      {"[connection]\npassword=\"a,b;c\"\n", With("a,b;c")},
+      // A quote that does not begin the value is one of its characters.
+      {"[connection]\npassword=ab\"cd\n", With("ab\"cd")},
+      {"[connection]\npassword=ab\"\n", With("ab\"")},
+      // Quotes keep what stands between the first and the last one.
+      {"[connection]\npassword=\"a\"b\"\n", With("a\"b")},
+      {"[connection]\npassword=\"  padded ; # \"\n", With("  padded ; # ")},
+      {"[connection]\npassword=\"\"\n", With("")},
+      {"[connection]\npassword=\n", With("")},
+      // Blanks around the line, the key and the value go; those inside stay.
+      {"  [ connection ]  \n\t password \t=  two  words \t\n", With("two  words")},
+      // Windows line ends, a byte order mark, comments behind blanks, no final line end.
+      {"\xEF\xBB\xBF[connection]\r\n  ; comment\r\n\t# comment\r\npassword=p\r\nlc_ctype=UTF8",
+       With("p", "SYSDBA", "UTF8")},
+      // Names in any case; a section may come again.
+      {"[CONNECTION]\nPASSWORD=p\n[Client]\nlibraryname=./lib/libfbclient.so.2\nsqldialect=1\n[connection]\n"
+       "User_Name=OWNER\nSQL_ROLE_NAME=R1\n",
+       With("p", "OWNER", "WIN1251", "R1", "./lib/libfbclient.so.2", 1)},
+      // Bytes above 127 pass unchanged.
+      {"[connection]\npassword=\xcf\xe0\xf0\xee\xeb\xfc\n", With("\xcf\xe0\xf0\xee\xeb\xfc")},
+  };
+  for (const TGood& c : cases) {
+    SCOPED_TRACE(c.Text);
+    try {
+      ExpectSettings(DeploymentSettingsFromText(c.Text, "x.conf"), c.Expected);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST(SettingsFileText, TyposAndMalformedLinesNameFileLineAndKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[connection]\npassword=secret\nlc_ctyp=UTF8\n", "line 3: unknown key lc_ctyp in [connection]."},
+      {"[connection]\npassword=secret\n[client]\nSQLDialekt=1\n", "line 4: unknown key SQLDialekt in [client]."},
+      {"[client]\nuser_name=SYSDBA\n", "line 2: unknown key user_name in [client]."},
+      {"[connection]\npassword=secret\n\n[clients]\n", "line 4: unknown section [clients]."},
+      {"[]\n", "line 1: unknown section []."},
+      {"password=secret\n", "line 1: the key password stands before any [section] header."},
+      {"[connection]\nsecret\n", "line 2: the line is neither a [section] header, nor key=value, nor a comment."},
+      {"[connection]\n=secret\n", "line 2: the line is neither a [section] header, nor key=value, nor a comment."},
+      {"[connection\npassword=secret\n", "line 1: a section header must end with \"]\"."},
+      {"[connection]\r\npassword=\"secret\r\n",
+       "line 2: the value of connection/password opens a double quote that the line does not close."},
+      {"[connection]\npassword=\"\n",
+       "line 2: the value of connection/password opens a double quote that the line does not close."},
+      {"[connection]\npassword=secret\nPassword=secret2\n",
+       "line 3: connection/password is set a second time (first on line 2)."},
+      {"[connection]\nuser_name=SYSDBA\n", "connection/password is not set."},
+      {"[connection]\npassword=secret\n[client]\nSQLDialect=4\n", "client/SQLDialect is \"4\"; it must be 1, 2 or 3."},
+      {"[connection]\npassword=secret\n[client]\nLibraryName=\n", "client/LibraryName is empty."},
+      {"[connection]\npassword=secret\rpart\n", "the value of connection/password holds a line break."},
+  };
+  for (const auto& [text, tail] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      DeploymentSettingsFromText(text, "/etc/x.conf");
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Settings file /etc/x.conf: ") + tail);
+      EXPECT_EQ(e.Message().find("secret"), std::string::npos) << "the message shows a value";
+    }
+  }
+}
+
+class SettingsFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A name of its own: other builds may run the same test at the same time.
+    std::random_device random;
+    do {
+      folder_ = std::filesystem::temp_directory_path() / ("ostconvert-settings-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder_));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string FailureOf(const std::string& path) {
+    try {
+      LoadDeploymentSettings(path);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "";
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(SettingsFileOnDisk, ReadsTheFileAsItsTextAndNamesItInFailures) {
+  std::string path = Write("ostconvert.conf", "[connection]\r\npassword=\"a,b;c\"\r\nuser_name = OWNER\r\n");
+  ExpectSettings(LoadDeploymentSettings(path), With("a,b;c", "OWNER"));
+
+  path = Write("typo.conf", "[connection]\npassword=p\nlc_ctyp=UTF8\n");
+  EXPECT_EQ(FailureOf(path), "Settings file " + path + ": line 3: unknown key lc_ctyp in [connection].");
+
+  const std::string missing = (folder_ / "none.conf").string();
+  EXPECT_EQ(FailureOf(missing), "Settings file " + missing + " does not exist.");
+  const std::string inMissingFolder = (folder_ / "none" / "ostconvert.conf").string();
+  EXPECT_EQ(FailureOf(inMissingFolder), "Settings file " + inMissingFolder + " does not exist.");
+  EXPECT_EQ(FailureOf(folder_.string()), "Settings file " + folder_.string() + " is not a file.");
+}
+
+}  // namespace
+}  // namespace ostconvert
