@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -171,15 +172,17 @@ struct TLeftRows {
 };
 
 // Reads the whole selection, the cursor standing on its first row. The window's
-// messages are let through at least every kPumpInterval.
-TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window) {
+// messages are let through at least every kPumpInterval. A fetch that the server
+// refuses ends the reading (the cursor is closed): the rows read before it are
+// still written back, then fetchFailure is raised, as a row-by-row run would.
+TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window, std::exception_ptr& fetchFailure) {
   TSelectedRows rows;
   if (select.Eof()) return rows;
   const int idColumn = select.FieldIndex("ID");
   const int textColumn = select.FieldIndex("XMLDSC");
   const bool blobText = select.FieldIsBlob(textColumn);
   auto lastPump = Clock::now();
-  for (; !select.Eof(); select.Next()) {
+  while (!select.Eof()) {
     const bool idNull = select.FieldIsNull(idColumn);
     const std::string id = idNull ? std::string() : select.FieldAsString(idColumn);
     double idDouble = 0;
@@ -206,6 +209,12 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window)
       window.ProcessPendingMessages();
       if (StopRequested(window)) throw ERunInterrupted();
       lastPump = Clock::now();
+    }
+    try {
+      select.Next();
+    } catch (const EFIBInterBaseError&) {
+      fetchFailure = std::current_exception();
+      break;
     }
   }
   return rows;
@@ -257,7 +266,8 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
   SetText(select, pass.SelectionSql);
   select.ExecQuery();
   if (firstPass) window.ProcessPendingMessages();
-  const TSelectedRows rows = ReadSelection(select, window);
+  std::exception_ptr fetchFailure;
+  const TSelectedRows rows = ReadSelection(select, window, fetchFailure);
   select.Close();
 
   const std::string total = std::to_string(rows.Count());
@@ -270,6 +280,7 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
     window.SetCounterCaption(pass.CounterLabel, std::to_string(done) + " / " + total);
     if (StopRequested(window)) throw ERunInterrupted();
   });
+  if (fetchFailure) std::rethrow_exception(fetchFailure);
 }
 
 // Ends whatever a failed run left open, so the next run starts clean. Nothing here
