@@ -184,26 +184,28 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window,
   auto lastPump = Clock::now();
   while (!select.Eof()) {
     const bool idNull = select.FieldIsNull(idColumn);
-    const std::string id = idNull ? std::string() : select.FieldAsString(idColumn);
-    double idDouble = 0;
-    const double* exactId = nullptr;
-    if (!idNull && select.FieldIsFloatingPoint(idColumn)) {
-      idDouble = select.FieldAsDouble(idColumn);
-      exactId = &idDouble;
-    }
-    if (idNull) {
-      rows.Add(TSelectedRows::kLeft, true, id, nullptr, {}, "it cannot be found again");
-    } else if (exactId == nullptr && !select.FieldHasExactText(idColumn)) {
-      rows.Add(TSelectedRows::kLeft, false, id, nullptr, {}, "the id has no text that finds exactly this row again");
-    } else if (blobText) {
-      rows.Add(TSelectedRows::kBlob, false, id, exactId, select.FieldBlobId(textColumn), {});
-    } else {
-      try {
-        const std::string text = select.FieldAsString(textColumn);
-        rows.Add(TSelectedRows::kText, false, id, exactId, {}, text);
-      } catch (const ERowNotWritable& e) {
-        rows.Add(TSelectedRows::kLeft, false, id, nullptr, {}, OneLine(e.what()));
+    std::string id;
+    try {
+      if (!idNull) id = select.FieldAsString(idColumn);
+      double idDouble = 0;
+      const double* exactId = nullptr;
+      if (!idNull && select.FieldIsFloatingPoint(idColumn)) {
+        idDouble = select.FieldAsDouble(idColumn);
+        exactId = &idDouble;
       }
+      if (idNull) {
+        rows.Add(TSelectedRows::kLeft, true, id, nullptr, {}, "it cannot be found again");
+      } else if (exactId == nullptr && !select.FieldHasExactText(idColumn)) {
+        rows.Add(TSelectedRows::kLeft, false, id, nullptr, {}, "the id has no text that finds exactly this row again");
+      } else if (blobText) {
+        rows.Add(TSelectedRows::kBlob, false, id, exactId, select.FieldBlobId(textColumn), {});
+      } else {
+        rows.Add(TSelectedRows::kText, false, id, exactId, {}, select.FieldAsString(textColumn));
+      }
+    } catch (const ERowNotWritable& e) {
+      // The id or the text cannot be read exactly (the id may be what failed).
+      rows.Add(TSelectedRows::kLeft, idNull, id.empty() ? std::string_view("?") : std::string_view(id), nullptr, {},
+               OneLine(e.what()));
     }
     if (Clock::now() - lastPump >= kPumpInterval) {
       window.ProcessPendingMessages();
