@@ -1,10 +1,15 @@
 // RunConversion: the whole conversion of one database file, as the Start button
 // runs it.
 //
-// It checks the file, attaches, runs both passes (the server counts and selects
-// each pass's rows; every row is rewritten and written back in a transaction of
-// its own, so it is durable once counted), detaches and reports "Готово". A window
-// takes part only through the four operations it hands in. A failure propagates
+// It checks the file, attaches, runs both passes, detaches and reports "Готово".
+// Each pass reads its selection once, whole, keeping per row only what the
+// write-back needs (so the pass total is exact before the first row is written),
+// then rewrites every row and writes it back in a transaction of its own, so it
+// is durable once counted. A write-back is committed only when it changed at most
+// one row. A row that cannot be written back safely (no id, an id shared by
+// several rows, an id or text that cannot be read or given back exactly) is left
+// as it is; the run goes on and ends with ERowsLeft instead of "Готово". A window
+// takes part only through the operations it hands in. A failure propagates
 // unchanged, after the run has closed the cursor, rolled back both transactions
 // and detached, so that the next run starts clean; rows committed before it stay.
 #pragma once
@@ -13,6 +18,7 @@
 #include <string>
 
 #include "conversion/passes.h"
+#include "database/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"
@@ -31,6 +37,9 @@ struct TConversionComponents {
   TpFIBTransaction pFIBTransaction2;  // writing: one row at a time
   TpFIBQuery pFIBQuery1;              // the selection of each pass
   TpFIBQuery pFIBQuery2;              // the write-back of one row
+
+  // True while RunConversion works with these components.
+  bool RunInProgress = false;
 };
 
 // What the window does for a run. Texts are UTF-8.
@@ -39,6 +48,22 @@ struct TWindowOperations {
   std::function<void(const std::string&)> SetStatusCaption;  // Label1
   std::function<void(TCounterLabel, const std::string&)> SetCounterCaption;
   std::function<void()> ProcessPendingMessages;
+  // Asked after each row's transaction has ended and its counter is written, and
+  // while a selection is read; true ends the run with ERunInterrupted. May be empty.
+  std::function<bool()> StopRequested = nullptr;
+};
+
+// The window asked the run to stop; it closed what it had opened.
+class ERunInterrupted : public Exception {
+ public:
+  ERunInterrupted() : Exception("The run was interrupted.") {}
+};
+
+// The run ended with rows left as they were; the message says how many and why.
+class ERowsLeft : public Exception {
+ public:
+  ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
+  int Count;  // selected rows left, over both passes
 };
 
 inline constexpr const char* kStatusWorking = "Работаем";

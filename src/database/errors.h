@@ -1,6 +1,7 @@
 // The failures of ostconvert's core, as one hierarchy of exceptions.
 //
-// Exception > EDatabaseError > EFIBError > EFIBClientError | EFIBInterBaseError;
+// Exception > EDatabaseError > EFIBError > EFIBClientError (> ERowNotWritable) |
+// EFIBInterBaseError;
 // Exception > EOSError; Exception > EAbort (silent: front ends show nothing).
 // Every exception carries its complete message; front ends show it as it is.
 #pragma once
@@ -43,6 +44,13 @@ class EFIBError : public EDatabaseError {
 class EFIBClientError : public EFIBError {
  public:
   using EFIBError::EFIBError;
+};
+
+// A row whose value cannot be read or written back exactly; the run leaves that
+// row as it is and ends as a failure that says so.
+class ERowNotWritable : public EFIBClientError {
+ public:
+  using EFIBClientError::EFIBClientError;
 };
 
 // The client library or the server reported a failure through the status vector.

@@ -1,6 +1,8 @@
 #include "database/fib_query.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "database/errors.h"
@@ -42,6 +44,38 @@ std::string ScaledDecimal(long long value, short scale) {
     digits.append(static_cast<size_t>(scale), '0');
   }
   return negative ? "-" + digits : digits;
+}
+
+// The shortest text that reads back as exactly this double (up to 17 digits).
+std::string RoundTripText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// ISC_DATE counts days from 1858-11-17; the civil date by Howard Hinnant's method.
+std::string DateText(ISC_DATE date) {
+  const long long z = static_cast<long long>(date) - 40587 + 719468;  // days from 0000-03-01
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+  return text;
+}
+
+// ISC_TIME counts 1/10,000 s from midnight; all four places are kept.
+std::string TimeText(ISC_TIME time) {
+  const unsigned long t = time;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lu:%02lu:%02lu.%04lu", t / 36000000UL, t / 600000UL % 60, t / 10000UL % 60,
+                t % 10000UL);
+  return text;
 }
 
 }  // namespace
@@ -108,6 +142,7 @@ void TpFIBQuery::AfterTextChange() {
   paramNames_ = std::move(parsed.ParamNames);
   paramValues_.assign(paramNames_.size(), std::string());
   paramAssigned_.assign(paramNames_.size(), false);
+  paramDouble_.assign(paramNames_.size(), false);
 }
 
 // ---- prepare and execute ----------------------------------------------------
@@ -263,6 +298,7 @@ void TpFIBQuery::DescribeColumns() {
 
   XSQLDA* da = out_->Get();
   std::vector<size_t> offsets(static_cast<size_t>(da->sqld));
+  coerced_.assign(static_cast<size_t>(da->sqld), false);
   size_t size = 0;
   for (short i = 0; i < da->sqld; ++i) {
     XSQLVAR& v = da->sqlvar[i];
@@ -272,12 +308,19 @@ void TpFIBQuery::DescribeColumns() {
       case SQL_LONG:
       case SQL_INT64:
       case SQL_BLOB:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+      case SQL_TYPE_DATE:
+      case SQL_TYPE_TIME:
+      case SQL_TIMESTAMP:
+      case SQL_BOOLEAN:
         break;
       case SQL_VARYING:
         v.sqllen = static_cast<short>(v.sqllen + 2);  // room for the length word; undone below
         break;
       default:
         // Every other type comes to us as the server's own text of the value.
+        coerced_[static_cast<size_t>(i)] = true;
         v.sqltype = static_cast<short>(SQL_VARYING | (v.sqltype & 1));
         v.sqlsubtype = 0;
         v.sqlscale = 0;
@@ -343,7 +386,14 @@ void TpFIBQuery::ExecQuery() {
     }
     const std::string& value = paramValues_[k];
     const int describedType = v.sqltype & ~1;
-    if (describedType == SQL_BLOB || value.size() > kMaxTextParameter) {
+    if (paramDouble_[k]) {
+      // The double's own bytes; the server converts them to the parameter's type.
+      v.sqltype = SQL_DOUBLE | 1;
+      v.sqlsubtype = 0;
+      v.sqlscale = 0;
+      v.sqllen = sizeof(double);
+      v.sqldata = const_cast<char*>(value.data());
+    } else if (describedType == SQL_BLOB || value.size() > kMaxTextParameter) {
       blobIds[k] = WriteBlob(value);
       if (describedType != SQL_BLOB) {
         // A long text for a character parameter: a text BLOB in the parameter's character set.
@@ -446,14 +496,67 @@ int TpFIBQuery::ColumnIndex(const std::string& name) {
   throw EFIBClientError(NamePath() + ": there is no current row to read \"" + name + "\" from.");
 }
 
-bool TpFIBQuery::FieldIsNull(const std::string& name) {
-  return nullFlags_[static_cast<size_t>(ColumnIndex(name))] < 0;
+int TpFIBQuery::FieldIndex(const std::string& name) { return ColumnIndex(name); }
+
+const XSQLVAR& TpFIBQuery::CurrentColumn(int index) {
+  if (!cursorOpen_ || eof_ || !out_)
+    throw EFIBClientError(NamePath() + ": there is no current row to read a column from.");
+  if (index < 0 || index >= out_->Get()->sqld) throw EFIBClientError(NamePath() + ": Field index out of range.");
+  return out_->Get()->sqlvar[index];
 }
 
-std::string TpFIBQuery::FieldAsString(const std::string& name) {
-  const int i = ColumnIndex(name);
+bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(ColumnIndex(name)); }
+
+bool TpFIBQuery::FieldIsNull(int index) {
+  CurrentColumn(index);
+  return nullFlags_[static_cast<size_t>(index)] < 0;
+}
+
+bool TpFIBQuery::FieldIsBlob(int index) { return (CurrentColumn(index).sqltype & ~1) == SQL_BLOB; }
+
+ISC_QUAD TpFIBQuery::FieldBlobId(int index) {
+  const XSQLVAR& v = CurrentColumn(index);
+  if ((v.sqltype & ~1) != SQL_BLOB) throw EFIBClientError(NamePath() + ": the field is no BLOB.");
+  ISC_QUAD id;
+  std::memcpy(&id, v.sqldata, sizeof id);
+  return id;
+}
+
+bool TpFIBQuery::FieldHasExactText(int index) {
+  const XSQLVAR& v = CurrentColumn(index);
+  if (coerced_[static_cast<size_t>(index)]) return false;
+  // The server's text-to-double conversion is not correctly rounded (it reads
+  // "1.4285714285714284e-201" as a neighbour of that double and refuses 4.45e-308),
+  // so no text is sure to give a floating-point value back.
+  const int type = v.sqltype & ~1;
+  return type != SQL_DOUBLE && type != SQL_FLOAT;
+}
+
+bool TpFIBQuery::FieldIsFloatingPoint(int index) {
+  const int type = CurrentColumn(index).sqltype & ~1;
+  return type == SQL_DOUBLE || type == SQL_FLOAT;
+}
+
+double TpFIBQuery::FieldAsDouble(int index) {
+  const XSQLVAR& v = CurrentColumn(index);
+  if ((v.sqltype & ~1) == SQL_DOUBLE) {
+    double value;
+    std::memcpy(&value, v.sqldata, sizeof value);
+    return value;
+  }
+  if ((v.sqltype & ~1) == SQL_FLOAT) {
+    float value;
+    std::memcpy(&value, v.sqldata, sizeof value);
+    return value;
+  }
+  throw EFIBClientError(NamePath() + ": the field is no floating-point number.");
+}
+
+std::string TpFIBQuery::FieldAsString(const std::string& name) { return FieldAsString(ColumnIndex(name)); }
+
+std::string TpFIBQuery::FieldAsString(int i) {
+  const XSQLVAR& v = CurrentColumn(i);
   if (nullFlags_[static_cast<size_t>(i)] < 0) return std::string();
-  const XSQLVAR& v = out_->Get()->sqlvar[i];
   const char* data = v.sqldata;
   switch (v.sqltype & ~1) {
     case SQL_TEXT:
@@ -478,13 +581,83 @@ std::string TpFIBQuery::FieldAsString(const std::string& name) {
       std::memcpy(&value, data, sizeof value);
       return ScaledDecimal(value, v.sqlscale);
     }
+    case SQL_DOUBLE: {
+      double value;
+      std::memcpy(&value, data, sizeof value);
+      return RoundTripText(value);
+    }
+    case SQL_FLOAT: {
+      // Printed as the double it widens to: that text converts back to the double
+      // and then to exactly this float, with no second rounding.
+      float value;
+      std::memcpy(&value, data, sizeof value);
+      return RoundTripText(static_cast<double>(value));
+    }
+    case SQL_TYPE_DATE: {
+      ISC_DATE value;
+      std::memcpy(&value, data, sizeof value);
+      return DateText(value);
+    }
+    case SQL_TYPE_TIME: {
+      ISC_TIME value;
+      std::memcpy(&value, data, sizeof value);
+      return TimeText(value);
+    }
+    case SQL_TIMESTAMP: {
+      ISC_TIMESTAMP value;
+      std::memcpy(&value, data, sizeof value);
+      return DateText(value.timestamp_date) + " " + TimeText(value.timestamp_time);
+    }
+    case SQL_BOOLEAN:
+      return *data != 0 ? "TRUE" : "FALSE";
     case SQL_BLOB: {
       ISC_QUAD id;
       std::memcpy(&id, data, sizeof id);
       return ReadBlob(id);
     }
     default:
-      throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
+      throw EFIBClientError(NamePath() + ": Field \"" +
+                            std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)) +
+                            "\" has a type that cannot be read as text.");
+  }
+}
+
+long TpFIBQuery::RowsAffected() {
+  if (!Prepared()) throw EFIBClientError(NamePath() + ": the statement is not prepared.");
+  const TFbClient& client = database_.Client();
+  const char items[] = {isc_info_sql_records};
+  char reply[64] = {};
+  TStatusVector status;
+  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
+  CheckStatus(status.Data());
+  if (reply[0] != isc_info_sql_records) throw EFIBClientError("Unknown error.");
+  const long length = client.isc_vax_integer(reply + 1, 2);
+  const char* p = reply + 3;
+  const char* const end = p + length;
+  if (length < 0 || end > reply + sizeof reply) throw EFIBClientError("Unknown error.");
+  long counts[4] = {};  // select, insert, update, delete
+  while (p < end && *p != isc_info_end) {
+    const char item = *p++;
+    if (end - p < 2) throw EFIBClientError("Unknown error.");
+    const short size = static_cast<short>(client.isc_vax_integer(p, 2));
+    p += 2;
+    if (size < 0 || end - p < size || item < isc_info_req_select_count || item > isc_info_req_delete_count)
+      throw EFIBClientError("Unknown error.");
+    counts[item - isc_info_req_select_count] = client.isc_vax_integer(p, size);
+    p += size;
+  }
+  switch (statementType_) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+      return counts[0];
+    case isc_info_sql_stmt_insert:
+      return counts[1];
+    case isc_info_sql_stmt_update:
+      return counts[2];
+    case isc_info_sql_stmt_delete:
+      return counts[3];
+    default:
+      return counts[0] + counts[1] + counts[2] + counts[3];
   }
 }
 
@@ -534,12 +707,23 @@ std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
 }
 
 void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
+  SetParam(name, std::move(value), false);
+}
+
+void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
+  std::string bytes(sizeof value, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  SetParam(name, std::move(bytes), true);
+}
+
+void TpFIBQuery::SetParam(const std::string& name, std::string value, bool isDouble) {
   std::vector<size_t> markers;
   for (size_t k = 0; k < paramNames_.size(); ++k)
     if (SameNameIgnoringCase(paramNames_[k].data(), paramNames_[k].size(), name)) markers.push_back(k);
   // The last marker of that name takes the value by move (a row's text can be large).
   for (size_t m = 0; m < markers.size(); ++m) {
     paramAssigned_[markers[m]] = true;
+    paramDouble_[markers[m]] = isDouble;
     if (m + 1 == markers.size())
       paramValues_[markers[m]] = std::move(value);
     else

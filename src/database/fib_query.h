@@ -4,8 +4,9 @@
 // open and each releasing the server statement. ExecQuery prepares when needed,
 // passes the parameters (text; a BLOB is created for a BLOB parameter or a text
 // over 32,767 bytes) and executes; a selection then stands on its first row.
-// Columns read as text (NULL as empty, BLOBs whole). Nothing here starts, commits
-// or ends a transaction.
+// Columns read as text (NULL as empty, BLOBs whole); numbers, dates and times as
+// texts the server converts back to exactly the stored value. Nothing here
+// starts, commits or ends a transaction.
 #pragma once
 
 #include <ibase.h>
@@ -56,8 +57,30 @@ class TpFIBQuery : public TComponent {
   // The current row's column, by name (letter case ignored).
   std::string FieldAsString(const std::string& name);
   bool FieldIsNull(const std::string& name);
+  // The same by position, for a row loop that looks the names up once.
+  int FieldIndex(const std::string& name);
+  std::string FieldAsString(int index);
+  bool FieldIsNull(int index);
+  // False when the column's text, given back as a parameter, might not convert to
+  // exactly the stored value: a type known to us only as the server's text, or a
+  // floating-point number (give those back with SetParamAsDouble).
+  bool FieldHasExactText(int index);
+  bool FieldIsFloatingPoint(int index);
+  double FieldAsDouble(int index);  // FLOAT widened exactly
+  bool FieldIsBlob(int index);
+  ISC_QUAD FieldBlobId(int index);
+  // A BLOB's whole content, read in the statement's transaction.
+  std::string ReadBlob(const ISC_QUAD& id);
+
+  // The rows the last execute changed (an update's or a delete's count, an
+  // insert's; a selection's rows produced so far), from the statement's record
+  // counts. A reply of another form fails with "Unknown error.".
+  long RowsAffected();
   // A parameter's value, by name (letter case ignored); taken unchanged.
   void SetParamAsString(const std::string& name, std::string value);
+  // The value travels as a double, not as text: exact for a DOUBLE PRECISION or
+  // FLOAT parameter, where the server's reading of a text may not be.
+  void SetParamAsDouble(const std::string& name, double value);
   const std::vector<std::string>& ParamNames() const { return paramNames_; }
   // The text that the server receives, markers in place of the names.
   const std::string& ServerText() const { return serverText_; }
@@ -79,7 +102,8 @@ class TpFIBQuery : public TComponent {
   void DescribeColumns();
   void CheckStatus(const ISC_STATUS* status);
   int ColumnIndex(const std::string& name);
-  std::string ReadBlob(const ISC_QUAD& id);
+  const XSQLVAR& CurrentColumn(int index);
+  void SetParam(const std::string& name, std::string value, bool isDouble);
   ISC_QUAD WriteBlob(const std::string& text);
 
   TpFIBDatabase& database_;
@@ -93,9 +117,11 @@ class TpFIBQuery : public TComponent {
   std::vector<std::string> paramNames_;  // one per marker, in order
   std::vector<std::string> paramValues_;
   std::vector<bool> paramAssigned_;
+  std::vector<bool> paramDouble_;
   std::unique_ptr<TSqlda> in_, out_;
   std::vector<char> rowBuffer_;
   std::vector<short> nullFlags_;
+  std::vector<bool> coerced_;  // per column: arrives as the server's own text
 };
 
 }  // namespace ostconvert

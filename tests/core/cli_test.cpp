@@ -167,6 +167,25 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
 }
 
+// A row left as it was ends the run as a failure: its message, exit 1, no "Готово";
+// the other rows are converted.
+TEST(Cli, RowsLeftEndTheRunAsAFailure) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
+  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
+  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
+  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err,
+            "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  0 / 0\n"
+            "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
+            "back:\na row without an id (NULL): it cannot be found again.\n");
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id is not null order by id"),
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>3</url>"}}));
+}
+
 TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");

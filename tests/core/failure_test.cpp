@@ -198,28 +198,8 @@ TEST(RunFailure, RefusedCommitLeavesTheRowUnconverted) {
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
 }
 
-// A row without an id cannot be found again: the run stops before writing it.
-TEST(RunFailure, NullIdStopsTheRunBeforeThatRow) {
-  fx::TempDir dir;
-  const std::string db = DbWithRows(dir, 0);
-  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
-  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
-  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
-  auto c = MakeComponents();
-  TRecordedWindow window;
-  const auto e = Thrown<EFIBClientError>([&] { RunConversion(db, *c, window.Operations()); });
-  ASSERT_TRUE(e);
-  EXPECT_EQ(std::string(e->what()).rfind("Form1.pFIBQuery1: ", 0), 0u) << e->what();
-  EXPECT_NE(std::string(e->what()).find("NULL"), std::string::npos) << e->what();
-  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
-  ExpectAllEnded(*c, db);
-  EXPECT_EQ(
-      fx::Rows(db, "select id, xmldsc from dbtable order by id nulls last"),
-      (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"3", "<urlsub>3</urlsub>"}, {std::nullopt, "<urlsub>n</urlsub>"}}));
-}
-
-// Start pressed again while a run lets messages through: the inner run fails on
-// the open cursor and leaves everything to the outer run, which finishes.
+// Start pressed again while a run lets messages through: the inner run fails at
+// once and leaves everything to the outer run, which finishes.
 TEST(RunFailure, RunEnteredDuringARunLeavesTheOuterRunAlone) {
   fx::TempDir dir;
   const std::string db = DbWithRows(dir, 2);
@@ -229,14 +209,14 @@ TEST(RunFailure, RunEnteredDuringARunLeavesTheOuterRunAlone) {
   std::string inner;
   bool entered = false;
   operations.ProcessPendingMessages = [&] {
-    window.Calls.push_back("pump");
+    window.Pump();
     if (entered) return;
     entered = true;
     TRecordedWindow innerWindow;
     inner = FailureOf([&] { RunConversion(db, *c, innerWindow.Operations()); });
   };
   RunConversion(db, *c, operations);
-  EXPECT_EQ(inner, "Can't change sql text because Form1.pFIBQuery1 dataset open.");
+  EXPECT_EQ(inner, "Form1.pFIBDatabase1: a conversion run is already in progress.");
   EXPECT_EQ(window.Calls, CallsOfRun(2, 0));
   ExpectAllEnded(*c, db);
 }

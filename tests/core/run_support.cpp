@@ -25,8 +25,15 @@ TWindowOperations TRecordedWindow::Operations() {
       [this](TCounterLabel label, const std::string& text) {
         Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
       },
-      [this] { Calls.push_back("pump"); },
+      [this] { Pump(); },
   };
+}
+
+void TRecordedWindow::Pump() { PushCall(Calls, "pump"); }
+
+void PushCall(std::vector<std::string>& calls, const std::string& call) {
+  if (call == "pump" && !calls.empty() && calls.back() == "pump") return;
+  calls.push_back(call);
 }
 
 std::vector<std::string> TRecordedWindow::CountersOf(const std::string& label) const {
@@ -52,11 +59,11 @@ std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionCo
 std::vector<std::string> CallsOfRun(int n1, int n2) {
   std::vector<std::string> calls{"status Работаем", "pump"};
   for (int i = 1; i <= n1; ++i) {
-    calls.push_back("pump");
+    PushCall(calls, "pump");
     calls.push_back("Label5 " + std::to_string(i) + " / " + std::to_string(n1));
   }
   for (int i = 1; i <= n2; ++i) {
-    calls.push_back("pump");
+    PushCall(calls, "pump");
     calls.push_back("Label6 " + std::to_string(i) + " / " + std::to_string(n2));
   }
   calls.push_back("status Готово");

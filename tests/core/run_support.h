@@ -25,12 +25,17 @@ std::unique_ptr<TConversionComponents> MakeComponents(const TDeploymentSettings&
                                                       const std::string& programDirectory = "/nonexistent");
 
 // Records the window's calls in order: "missing", "status TEXT", "Label5 TEXT",
-// "Label6 TEXT", "pump".
+// "Label6 TEXT", "pump". Pumps in a row are recorded as one: how often the run
+// lets messages through while it reads a selection depends on the time it takes.
 struct TRecordedWindow {
   std::vector<std::string> Calls;
   TWindowOperations Operations();
+  void Pump();
   std::vector<std::string> CountersOf(const std::string& label) const;  // texts in order
 };
+
+// Appends the call; a "pump" right after a "pump" is dropped.
+void PushCall(std::vector<std::string>& calls, const std::string& call);
 
 // dbtable with rows 1..3: "<urlsub>1</urlsub>", "<urlsub>2</urlsub><url   >2</url   >",
 // "<urlsub>3</urlsub>": three rows for the first pass, one for the second.

@@ -1,0 +1,239 @@
+// The write-back trusts nothing it has not checked: an update that would change
+// several rows is rolled back and the row left; a row that cannot be written back
+// safely is left as it is while the run goes on, and the run then ends with
+// ERowsLeft; a row deleted meanwhile is counted and fails nothing; every id type
+// finds its row again; a stop request ends the run cleanly.
+#include <gtest/gtest.h>
+
+#include "database/errors.h"
+#include "run_support.h"
+
+namespace ostconvert::test {
+namespace {
+
+// Nothing of the run is left open.
+void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
+  EXPECT_FALSE(c.pFIBQuery1.Open());
+  EXPECT_FALSE(c.pFIBTransaction1.Active());
+  EXPECT_FALSE(c.pFIBTransaction2.Active());
+  EXPECT_FALSE(c.pFIBDatabase1.Connected());
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+}
+
+struct TSharedId {
+  const char* Name;
+  std::string IdType;
+  std::vector<std::string> Ids;  // the selected row's id first, then the unselected one
+};
+
+void PrintTo(const TSharedId& t, std::ostream* os) { *os << t.Name; }
+
+const TSharedId kSharedIds[] = {
+    {"no_unique_id", "integer", {"1", "1"}},
+    {"trailing_blank", "varchar(10)", {"k", "k "}},
+    {"case_insensitive", "varchar(10) character set utf8 collate unicode_ci", {"ABC", "abc"}},
+};
+
+class SharedId : public ::testing::TestWithParam<TSharedId> {};
+
+// The update "where id=" of the selected row would also hit a row that was never
+// selected: it is rolled back, both rows keep their texts, the rows around them
+// are converted, and the run ends saying which row it left.
+TEST_P(SharedId, UpdateOfSeveralRowsIsRolledBackAndTheRowLeft) {
+  const TSharedId& t = GetParam();
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db, t.IdType);
+  fx::InsertRow(db, "0", "<urlsub>b</urlsub>");
+  fx::InsertRow(db, t.Ids[0], "<urlsub>selected</urlsub>");
+  fx::InsertRow(db, t.Ids[1], "not selected");
+  fx::InsertRow(db, "2", "<urlsub>a</urlsub>");
+
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const auto e = Thrown<ERowsLeft>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Count, 1);
+  EXPECT_EQ(std::string(e->what()),
+            "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
+            "back:\r\nid " +
+                t.Ids[0] + ": the id is shared by 2 rows.\r\n");
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_NE(window.Calls.back(), "status Готово");
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(
+      fx::Rows(db, "select xmldsc from dbtable order by cast(xmldsc as varchar(100))"),
+      (std::vector<fx::Row>{{"<url>a</url>"}, {"<url>b</url>"}, {"<urlsub>selected</urlsub>"}, {"not selected"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, SharedId, ::testing::ValuesIn(kSharedIds),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A NULL id in the middle: that row is left, the rows after it are converted,
+// and the run ends with a message that names the row and the reason.
+TEST(WriteBack, NullIdRowIsLeftAndTheRunGoesOn) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
+  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub><url   >n</url   >");
+  fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const auto e = Thrown<ERowsLeft>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Count, 2);  // selected by both passes
+  EXPECT_EQ(std::string(e->what()),
+            "2 selected rows were left as they were, since they cannot be written back safely; every other row is "
+            "written back:\r\n"
+            "a row without an id (NULL): it cannot be found again.\r\n"
+            "a row without an id (NULL): it cannot be found again.\r\n");
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_EQ(window.CountersOf("Label6"), (std::vector<std::string>{"1 / 1"}));
+  EXPECT_EQ(window.Calls.back(), "Label6 1 / 1");
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id nulls last"),
+            (std::vector<fx::Row>{
+                {"1", "<url>1</url>"}, {"3", "<url>3</url>"}, {std::nullopt, "<urlsub>n</urlsub><url   >n</url   >"}}));
+}
+
+// Many rows left: the first ten are named, the rest counted.
+TEST(WriteBack, MessageNamesTheFirstTenRowsLeft) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  for (int i = 0; i < 12; ++i) fx::InsertRow(db, "7", "<urlsub>" + std::to_string(i) + "</urlsub>");
+  auto c = MakeComponents();
+  const auto e = Thrown<ERowsLeft>([&] { RunAndRecord(db, *c); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Count, 12);
+  std::string expected =
+      "12 selected rows were left as they were, since they cannot be written back safely; every other row is "
+      "written back:\r\n";
+  for (int i = 0; i < 10; ++i) expected += "id 7: the id is shared by 12 rows.\r\n";
+  expected += "and 2 more.\r\n";
+  EXPECT_EQ(std::string(e->what()), expected);
+}
+
+// Another connection deletes a selected row after the selection was read: its
+// update finds nothing, it is counted, and the run ends "Готово".
+TEST(WriteBack, RowDeletedByAnotherConnectionIsCountedAndFailsNothing) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  bool deleted = false;
+  operations.SetCounterCaption = [&](TCounterLabel, const std::string& text) {
+    window.Calls.push_back("Label5 " + text);
+    if (!deleted) {
+      deleted = true;
+      fx::Execute(db, {"delete from dbtable where id = 2"});
+    }
+  };
+  RunConversion(db, *c, operations);
+  EXPECT_EQ(window.Calls, CallsOfRun(3, 0));
+  EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"3", "<url>3</url>"}}));
+}
+
+struct TIdType {
+  const char* Name;
+  std::string IdType;
+  std::vector<std::string> Values;  // SQL expressions, computed by the engine
+};
+
+void PrintTo(const TIdType& t, std::ostream* os) { *os << t.Name; }
+
+const TIdType kIdTypes[] = {
+    {"double_precision",
+     "double precision",
+     {"0.1e0 + 0.2e0", "1e0 / 3e0", "2e0 / 3e0", "1e0 + power(2e0, -52)", "-0e0", "1e300", "1.7976931348623157e308",
+      "power(2e0, -1021)", "123456789.12345679e0", "9007199254740993e0", "pi()", "exp(1e0)", "1e0 / 7e0 * 1e-200",
+      "-1e0 / 9e0 * 1e200", "1e23"}},
+    {"float", "float", {"cast(0.1e0 as float)", "cast(1e0 / 3e0 as float)", "cast(-3.4e38 as float)"}},
+    {"numeric_18_4", "numeric(18,4)", {"12345678901234.5678", "-0.0001", "-922337203685477.5807"}},
+    {"decimal_9_2", "decimal(9,2)", {"1234567.89", "-0.01"}},
+    {"date", "date", {"date '2024-02-29'", "date '0001-01-01'", "date '9999-12-31'", "date '1858-11-16'"}},
+    {"time", "time", {"time '23:59:59.9999'", "time '00:00:00.0001'", "time '12:34:56.7891'"}},
+    {"timestamp",
+     "timestamp",
+     {"timestamp '2024-02-29 13:14:15.1234'", "timestamp '0001-01-01 00:00:00.0001'",
+      "timestamp '9999-12-31 23:59:59.9999'"}},
+    {"boolean", "boolean", {"true", "false"}},
+    {"char_with_blanks", "char(6)", {"'a'", "'b c'"}},
+};
+
+class IdTypes : public ::testing::TestWithParam<TIdType> {};
+
+// Each id's text converts back to exactly the stored value: every row ends
+// converted, and the run ends "Готово".
+TEST_P(IdTypes, EveryRowIsFoundAgain) {
+  const TIdType& t = GetParam();
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db, t.IdType);
+  std::vector<std::string> inserts;
+  for (size_t i = 0; i < t.Values.size(); ++i)
+    inserts.push_back("insert into dbtable (id, xmldsc) values (" + t.Values[i] + ", '<urlsub>" + std::to_string(i) +
+                      "</urlsub>')");
+  if (t.IdType == "double precision") {
+    // Random doubles with all 53 bits in use, over many magnitudes.
+    for (int i = 0; i < 200; ++i)
+      inserts.push_back("insert into dbtable (id, xmldsc) values (rand() * power(10e0, " + std::to_string(i % 40 - 20) +
+                        "), '<urlsub>r</urlsub>')");
+  }
+  fx::Execute(db, inserts);
+  const std::vector<fx::Row> rows = fx::Rows(db, "select count(*) from dbtable");
+
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  RunConversion(db, *c, window.Operations());
+  EXPECT_EQ(window.Calls.back(), "status Готово");
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '<url>%</url>'"), rows);
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable"), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, IdTypes, ::testing::ValuesIn(kIdTypes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Doubles the server reads from no text (it refuses 4.45e-308 and smaller) or
+// reads to a neighbour: given back as doubles, they find their rows too.
+TEST(WriteBack, DoubleIdsThatNoTextFindsAreFoundToo) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db, "double precision");
+  fx::Execute(db, {"insert into dbtable (id, xmldsc) values (power(2e0, -1074), '<urlsub>1</urlsub>')",
+                   "insert into dbtable (id, xmldsc) values (power(2e0, -1022), '<urlsub>2</urlsub>')",
+                   "insert into dbtable (id, xmldsc) values (1e0 / 7e0 * 1e-200, '<urlsub>3</urlsub>')"});
+  ASSERT_EQ(fx::Rows(db, "select count(*) from dbtable where id = '1.4285714285714284e-201'"),
+            (std::vector<fx::Row>{{"0"}}));
+  auto c = MakeComponents();
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(3, 0));
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by cast(xmldsc as varchar(100))"),
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url>"}, {"<url>3</url>"}}));
+}
+
+// A stop request after the first row: that row stays converted, the run closes
+// what it opened and says it was interrupted; the next run does the rest.
+TEST(WriteBack, StopRequestEndsTheRunAfterTheRowsTransaction) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  operations.StopRequested = [&] { return !window.CountersOf("Label5").empty(); };
+  const auto e = Thrown<ERunInterrupted>([&] { RunConversion(db, *c, operations); });
+  ASSERT_TRUE(e);
+  EXPECT_STREQ(e->what(), "The run was interrupted.");
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"2"}}));
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(2, 1));
+}
+
+}  // namespace
+}  // namespace ostconvert::test
