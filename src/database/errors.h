@@ -45,6 +45,13 @@ class EFIBClientError : public EFIBError {
   using EFIBError::EFIBError;
 };
 
+// A row whose value cannot be read or written back exactly; the run leaves that
+// row as it is and ends as a failure that says so.
+class ERowNotWritable : public EFIBClientError {
+ public:
+  using EFIBClientError::EFIBClientError;
+};
+
 // The client library or the server reported a failure through the status vector.
 class EFIBInterBaseError : public EFIBError {
  public:
