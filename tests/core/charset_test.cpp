@@ -117,6 +117,24 @@ TEST_P(RunInCharsets, ChangesNoByteOutsideTheTags) {
   EXPECT_FALSE(components->pFIBDatabase1.Connected());
 }
 
+// A character that the connection's character set cannot carry (中 has no
+// windows-1251 byte) fails the fetch: the run fails and the row stays as it was.
+TEST(RunInCharsets, CharacterTheConnectionCannotCarryFailsTheRun) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDatabase(db, {"create table dbtable (id integer, xmldsc blob sub_type text)"}, "UTF8");
+  const std::string text = "<urlsub>\xe4\xb8\xad</urlsub>";  // bytes as given, past the fixture's WIN1251
+  fx::Execute(db, {"insert into dbtable values (1, cast(x'3C75726C7375623EE4B8AD3C2F75726C7375623E' as "
+                   "varchar(100) character set utf8))"});
+  ASSERT_TRUE(SameBytes(StoredBytes(db, 1), text));
+
+  auto components = MakeComponents();  // lc_ctype WIN1251
+  TRecordedWindow window;
+  EXPECT_NE(FailureOf([&] { RunConversion(db, *components, window.Operations()); }), "");
+  EXPECT_TRUE(SameBytes(StoredBytes(db, 1), text));
+  EXPECT_EQ(std::count(window.Calls.begin(), window.Calls.end(), "status Готово"), 0);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<RunInCharsets::ParamType>& info) {
   const TCharsetCase& c = std::get<0>(info.param);
   const bool blob = std::string(std::get<1>(info.param)).rfind("blob", 0) == 0;
