@@ -75,14 +75,16 @@ std::string StoredBytes(const std::string& db, int id) {
   return *rows[0][0];
 }
 
-class RunInCharsets : public ::testing::TestWithParam<std::tuple<TCharsetCase, const char*>> {};
+class RunInCharsets : public ::testing::TestWithParam<std::tuple<TCharsetCase, const char*, bool>> {};
 
 // Row 1 holds every byte value but 0x00 and 0x98 around the tags of both passes,
 // row 2 every one (in a UTF8 database every character that windows-1251 defines,
 // U+0000 among them) around those of the second, so that a row left in the
 // second pass comes after row 1 is done.
 TEST_P(RunInCharsets, ChangesNoByteOutsideTheTags) {
-  const auto& [c, xmldscType] = GetParam();
+  const auto& [c, xmldscType, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled())
+    GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
   const bool utf8 = std::string(c.Database) == "UTF8";
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
@@ -98,6 +100,9 @@ TEST_P(RunInCharsets, ChangesNoByteOutsideTheTags) {
     ASSERT_TRUE(SameBytes(StoredBytes(db, id), stored(text(id, false)))) << "row " << id << " as made";
   }
 
+  // While a server attachment holds the file, the run's attach goes through the server.
+  std::optional<fx::Hold> server;
+  if (throughServer) server.emplace(fx::ServerName(db));
   TDeploymentSettings settings = TestSettings();
   settings.LcCtype = c.LcCtype;
   auto components = MakeComponents(settings);
@@ -115,6 +120,7 @@ TEST_P(RunInCharsets, ChangesNoByteOutsideTheTags) {
     EXPECT_EQ(std::count(window.Calls.begin(), window.Calls.end(), "status Готово"), 0);
   }
   EXPECT_FALSE(components->pFIBDatabase1.Connected());
+  EXPECT_EQ(components->pFIBDatabase1.IsRemote(), throughServer);
 }
 
 // A character that the connection's character set cannot carry (中 has no
@@ -138,11 +144,14 @@ TEST(RunInCharsets, CharacterTheConnectionCannotCarryFailsTheRun) {
 std::string CaseName(const ::testing::TestParamInfo<RunInCharsets::ParamType>& info) {
   const TCharsetCase& c = std::get<0>(info.param);
   const bool blob = std::string(std::get<1>(info.param)).rfind("blob", 0) == 0;
-  return std::string(c.Database) + "_db_" + c.LcCtype + "_connection_" + (blob ? "blob" : "varchar");
+  return std::string(c.Database) + "_db_" + c.LcCtype + "_connection_" + (blob ? "blob" : "varchar") +
+         (std::get<2>(info.param) ? "_server" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairings, RunInCharsets,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kXmldscTypes)), CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kXmldscTypes),
+                                            ::testing::Bool()),
+                         CaseName);
 
 }  // namespace
 }  // namespace ostconvert::test
