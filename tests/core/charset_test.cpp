@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "database/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {
@@ -139,6 +140,34 @@ TEST(RunInCharsets, CharacterTheConnectionCannotCarryFailsTheRun) {
   EXPECT_NE(FailureOf([&] { RunConversion(db, *components, window.Operations()); }), "");
   EXPECT_TRUE(SameBytes(StoredBytes(db, 1), text));
   EXPECT_EQ(std::count(window.Calls.begin(), window.Calls.end(), "status Готово"), 0);
+}
+
+// The refusal is ERowNotWritable, for that text alone: the next row of the same
+// cursor, without a NUL, reads as usual; an alias of the column is traced to it.
+TEST(RunInCharsets, TextThatMayHaveLostBytesIsRefusedAsNotWritable) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDatabase(db, {"create table dbtable (id integer, xmldsc varchar(10))"}, "WIN1251");
+  fx::InsertRow(db, "1", std::string("a\x98") + "b");
+  fx::InsertRow(db, "2", std::string("a\xe0") + "b");
+  TDeploymentSettings settings = TestSettings();
+  settings.LcCtype = "UTF8";
+  auto c = MakeComponents(settings);
+  c->pFIBDatabase1.SetDBName(db);
+  c->pFIBDatabase1.Open();
+  c->pFIBTransaction1.SetActive(true);
+  c->pFIBQuery1.SQL.Add("select xmldsc as text from dbtable order by id;");
+  c->pFIBQuery1.ExecQuery();
+  const auto refused = Thrown<ERowNotWritable>([&] { c->pFIBQuery1.FieldAsString("TEXT"); });
+  ASSERT_TRUE(refused);
+  EXPECT_NE(std::string(refused->what()).find("Form1.pFIBQuery1: Field \"TEXT\""), std::string::npos)
+      << refused->what();
+  c->pFIBQuery1.Next();
+  EXPECT_EQ(c->pFIBQuery1.FieldAsString("TEXT"),
+            "a\xd0\xb0"
+            "b");  // а in UTF-8
+  c->pFIBQuery1.Close();
+  c->pFIBDatabase1.Close();
 }
 
 std::string CaseName(const ::testing::TestParamInfo<RunInCharsets::ParamType>& info) {
