@@ -25,6 +25,8 @@ const TCharsetCase kCases[] = {
     {"NONE", "WIN1251", true},    {"NONE", "UTF8", true},     {"NONE", "NONE", true},
     {"UTF8", "WIN1251", true},    {"UTF8", "UTF8", true},     {"UTF8", "NONE", true},
 };
+void PrintTo(const TCharsetCase& c, std::ostream* os) { *os << c.Database << " database, " << c.LcCtype; }
+
 const char* const kXmldscTypes[] = {"blob sub_type text", "varchar(3000)"};
 
 std::string Utf8FromWin1251(const std::string& text) {
