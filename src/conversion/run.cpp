@@ -92,6 +92,7 @@ class TSelectedRows {
   }
 
   int Count() const { return count_; }
+  int TextColumn = -1;  // the selection's XMLDSC, for reading a BLOB row's text
 
   template <typename F>
   void ForEach(F&& f) const {
@@ -180,6 +181,7 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window,
   if (select.Eof()) return rows;
   const int idColumn = select.FieldIndex("ID");
   const int textColumn = select.FieldIndex("XMLDSC");
+  rows.TextColumn = textColumn;
   const bool blobText = select.FieldIsBlob(textColumn);
   auto lastPump = Clock::now();
   while (!select.Eof()) {
@@ -224,12 +226,13 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window,
 
 // Writes one row back in a transaction of its own. Returns why the row was left
 // as it is, or "" when it was written (or, deleted meanwhile, found no more).
-std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, const TSelectedRows::TRow& row) {
+std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, int textColumn,
+                      const TSelectedRows::TRow& row) {
   if (row.Kind == TSelectedRows::kLeft) return std::string(row.Text);
   std::string text;
   if (row.Kind == TSelectedRows::kBlob) {
     try {
-      text = c.pFIBQuery1.ReadBlob(row.BlobId);  // in the reading transaction, as selected
+      text = c.pFIBQuery1.ReadColumnBlob(textColumn, row.BlobId);  // in the reading transaction, as selected
     } catch (const EFIBError& e) {
       return "its text cannot be read: " + OneLine(e.what());
     }
@@ -275,7 +278,7 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
   const std::string total = std::to_string(rows.Count());
   int done = 0;
   rows.ForEach([&](const TSelectedRows::TRow& row) {
-    const std::string reason = WriteBack(c, pass, row);
+    const std::string reason = WriteBack(c, pass, rows.TextColumn, row);
     if (!reason.empty()) left.Add(row, reason);
     window.ProcessPendingMessages();
     ++done;

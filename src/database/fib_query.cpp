@@ -21,6 +21,31 @@ constexpr ISC_STATUS kCursorAlreadyClosed = 335544577L;
 constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
 constexpr unsigned short kSegmentSize = 32767;
 constexpr short kCoercedTextLength = 64;  // other column types arrive as text of this room
+constexpr short kCharsetNone = 0;
+constexpr short kCharsetOctets = 1;
+constexpr short kCharsetUnicodeFss = 3;
+constexpr short kCharsetUtf8 = 4;
+
+// The stored character set of a column of a table or view, with its name.
+constexpr const char* kStoredCharsetSql =
+    "select f.rdb$character_set_id, cast(trim(c.rdb$character_set_name) as varchar(63) character set octets) "
+    "from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+    "join rdb$character_sets c on c.rdb$character_set_id = f.rdb$character_set_id "
+    "where r.rdb$relation_name = ? and r.rdb$field_name = ?";
+
+// The character set in which the server delivers a column's text; -1 for a
+// column that holds no text. The low byte is the set, the high one its collation.
+short DeliveredCharacterSet(const XSQLVAR& v) {
+  switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+      return static_cast<short>(v.sqlsubtype & 0xFF);
+    case SQL_BLOB:
+      return v.sqlsubtype == isc_blob_text ? static_cast<short>(v.sqlscale & 0xFF) : -1;
+    default:
+      return -1;
+  }
+}
 
 bool SameNameIgnoringCase(const char* a, size_t aLength, const std::string& b) {
   if (aLength != b.size()) return false;
@@ -295,6 +320,7 @@ void TpFIBQuery::DescribeColumns() {
     client.isc_dsql_describe(&status, &handle_, SQLDA_VERSION1, out_->Get());
     CheckStatus(status.Data());
   }
+  FindTransliteratedColumns();
 
   XSQLDA* da = out_->Get();
   std::vector<size_t> offsets(static_cast<size_t>(da->sqld));
@@ -339,6 +365,100 @@ void TpFIBQuery::DescribeColumns() {
     da->sqlvar[i].sqlind = &nullFlags_[static_cast<size_t>(i)];
     da->sqlvar[i].sqltype = static_cast<short>(da->sqlvar[i].sqltype | 1);  // always report NULLs
   }
+}
+
+// The server delivers text in the connection's character set (under NONE, in the
+// column's own). Converting from a set that leaves byte values undefined (as
+// WIN1251 leaves 0x98), the engine turns each of them into NUL, silently; no
+// output type, BLOB parameter block or cast of ours gets the stored bytes past
+// that conversion. Such columns are marked here so that a read can refuse a text
+// in which a NUL may stand for a lost byte. A text that the connection's set
+// cannot carry at all fails the fetch itself. Unicode sets define every
+// character they store, and NONE and OCTETS are never converted.
+void TpFIBQuery::FindTransliteratedColumns() {
+  XSQLDA* da = out_->Get();
+  lossyCharsets_.assign(static_cast<size_t>(da->sqld), std::string());
+  for (short i = 0; i < da->sqld; ++i) {
+    const short delivered = DeliveredCharacterSet(da->sqlvar[i]);
+    if (delivered < 0 || delivered == kCharsetNone || delivered == kCharsetOctets) continue;
+    const auto stored = StoredCharacterSet(da->sqlvar[i]);
+    if (!stored || stored->first == delivered) continue;
+    const short set = stored->first;
+    if (set == kCharsetNone || set == kCharsetOctets || set == kCharsetUnicodeFss || set == kCharsetUtf8) continue;
+    lossyCharsets_[static_cast<size_t>(i)] = stored->second;
+  }
+}
+
+// The catalog's character set of the column the result column comes from; none
+// for an expression. Asked in the statement's transaction, the names passed as
+// parameters.
+std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(const XSQLVAR& column) {
+  if (column.relname_length <= 0 || column.sqlname_length <= 0) return std::nullopt;
+  const TFbClient& client = database_.Client();
+  TStatusVector status;
+  isc_stmt_handle lookup = 0;
+  client.isc_dsql_alloc_statement2(&status, database_.Handle(), &lookup);
+  if (status.Failed()) status.Raise(client, NamePath());
+  struct TDrop {
+    const TFbClient& client;
+    isc_stmt_handle& handle;
+    ~TDrop() {
+      TStatusVector ignored;
+      client.isc_dsql_free_statement(&ignored, &handle, DSQL_drop);
+    }
+  } drop{client, lookup};
+
+  TSqlda out(2), in(2);
+  client.isc_dsql_prepare(&status, transaction_.Handle(), &lookup, 0, kStoredCharsetSql,
+                          static_cast<unsigned short>(database_.CurrentDialect()), out.Get());
+  CheckStatus(status.Data());
+  client.isc_dsql_describe_bind(&status, &lookup, SQLDA_VERSION1, in.Get());
+  CheckStatus(status.Data());
+  if (in.Get()->sqld != 2 || out.Get()->sqld != 2) return std::nullopt;
+
+  // The names travel back in the character set in which the describe gave them.
+  const std::pair<const char*, short> names[] = {{column.relname, column.relname_length},
+                                                 {column.sqlname, column.sqlname_length}};
+  for (int k = 0; k < 2; ++k) {
+    XSQLVAR& p = in.Get()->sqlvar[k];
+    p.sqltype = SQL_TEXT;
+    p.sqlscale = 0;
+    p.sqllen = names[k].second;
+    p.sqldata = const_cast<char*>(names[k].first);
+    p.sqlind = nullptr;
+  }
+  short id = 0, idNull = 0, nameNull = 0;
+  char name[2 + 63] = {};
+  XSQLVAR* o = out.Get()->sqlvar;
+  o[0].sqltype = SQL_SHORT | 1;
+  o[0].sqlscale = 0;
+  o[0].sqllen = sizeof id;
+  o[0].sqldata = reinterpret_cast<char*>(&id);
+  o[0].sqlind = &idNull;
+  o[1].sqltype = SQL_VARYING | 1;
+  o[1].sqlsubtype = kCharsetOctets;
+  o[1].sqllen = 63;
+  o[1].sqldata = name;
+  o[1].sqlind = &nameNull;
+
+  client.isc_dsql_execute(&status, transaction_.Handle(), &lookup, SQLDA_VERSION1, in.Get());
+  CheckStatus(status.Data());
+  const ISC_STATUS result = client.isc_dsql_fetch(&status, &lookup, SQLDA_VERSION1, out.Get());
+  if (result == 100) return std::nullopt;
+  CheckStatus(status.Data());
+  if (idNull < 0) return std::nullopt;
+  unsigned short length;
+  std::memcpy(&length, name, sizeof length);
+  return std::make_pair(id, nameNull < 0 ? std::to_string(id) : std::string(name + 2, std::min<size_t>(length, 63)));
+}
+
+void TpFIBQuery::CheckReadExactly(int column, const std::string& name, const std::string& text) const {
+  const std::string& charset = lossyCharsets_[static_cast<size_t>(column)];
+  if (charset.empty() || text.find('\0') == std::string::npos) return;
+  throw ERowNotWritable(NamePath() + ": Field \"" + name +
+                        "\" cannot be read exactly through the connection's character set: bytes that " + charset +
+                        " leaves undefined arrive as NUL (lc_ctype " + charset +
+                        " or NONE reads the column as stored).");
 }
 
 ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
@@ -557,14 +677,20 @@ std::string TpFIBQuery::FieldAsString(const std::string& name) { return FieldAsS
 std::string TpFIBQuery::FieldAsString(int i) {
   const XSQLVAR& v = CurrentColumn(i);
   if (nullFlags_[static_cast<size_t>(i)] < 0) return std::string();
+  const std::string name(v.aliasname, static_cast<size_t>(v.aliasname_length));
   const char* data = v.sqldata;
   switch (v.sqltype & ~1) {
-    case SQL_TEXT:
-      return std::string(data, static_cast<size_t>(static_cast<unsigned short>(v.sqllen)));
+    case SQL_TEXT: {
+      std::string text(data, static_cast<size_t>(static_cast<unsigned short>(v.sqllen)));
+      CheckReadExactly(i, name, text);
+      return text;
+    }
     case SQL_VARYING: {
       unsigned short length;
       std::memcpy(&length, data, sizeof length);
-      return std::string(data + 2, length);
+      std::string text(data + 2, length);
+      CheckReadExactly(i, name, text);
+      return text;
     }
     case SQL_SHORT: {
       short value;
@@ -613,13 +739,22 @@ std::string TpFIBQuery::FieldAsString(int i) {
     case SQL_BLOB: {
       ISC_QUAD id;
       std::memcpy(&id, data, sizeof id);
-      return ReadBlob(id);
+      std::string text = ReadBlob(id);
+      CheckReadExactly(i, name, text);
+      return text;
     }
     default:
-      throw EFIBClientError(NamePath() + ": Field \"" +
-                            std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)) +
-                            "\" has a type that cannot be read as text.");
+      throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
   }
+}
+
+std::string TpFIBQuery::ReadColumnBlob(int index, const ISC_QUAD& id) {
+  if (!out_ || index < 0 || index >= out_->Get()->sqld)
+    throw EFIBClientError(NamePath() + ": Field index out of range.");
+  const XSQLVAR& v = out_->Get()->sqlvar[index];
+  std::string text = ReadBlob(id);
+  CheckReadExactly(index, std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)), text);
+  return text;
 }
 
 long TpFIBQuery::RowsAffected() {

@@ -4,15 +4,20 @@
 // open and each releasing the server statement. ExecQuery prepares when needed,
 // passes the parameters (text; a BLOB is created for a BLOB parameter or a text
 // over 32,767 bytes) and executes; a selection then stands on its first row.
-// Columns read as text (NULL as empty, BLOBs whole); numbers, dates and times as
-// texts the server converts back to exactly the stored value. Nothing here
-// starts, commits or ends a transaction.
+// Columns read as text (NULL as empty, BLOBs whole), as the server delivers them in
+// the connection's character set; a text that the engine may have changed on the
+// way (see FieldAsString) is refused with ERowNotWritable rather than passed on.
+// Numbers, dates and times read as texts the server converts back to exactly the
+// stored value. Parameters reach the server in the connection's character set, the
+// inverse of that reading. Nothing here starts, commits or ends a transaction.
 #pragma once
 
 #include <ibase.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
@@ -54,7 +59,10 @@ class TpFIBQuery : public TComponent {
   bool Prepared() const { return handle_ != 0; }
   int RecordCount() const { return fetched_; }
 
-  // The current row's column, by name (letter case ignored).
+  // The current row's column, by name (letter case ignored). ERowNotWritable when
+  // the server transliterated the column's text from a character set with
+  // undefined byte values and the text holds a NUL: the engine delivers every
+  // undefined byte as NUL, so the stored bytes can no longer be told apart.
   std::string FieldAsString(const std::string& name);
   bool FieldIsNull(const std::string& name);
   // The same by position, for a row loop that looks the names up once.
@@ -71,6 +79,9 @@ class TpFIBQuery : public TComponent {
   ISC_QUAD FieldBlobId(int index);
   // A BLOB's whole content, read in the statement's transaction.
   std::string ReadBlob(const ISC_QUAD& id);
+  // The same for a BLOB of the result column index, fetched earlier (the cursor
+  // may be closed since), with FieldAsString's check that its text is exact.
+  std::string ReadColumnBlob(int index, const ISC_QUAD& id);
 
   // The rows the last execute changed (an update's or a delete's count, an
   // insert's; a selection's rows produced so far), from the statement's record
@@ -100,6 +111,9 @@ class TpFIBQuery : public TComponent {
   void PrepareAllocated();
   bool DescribeParamsByInfo();
   void DescribeColumns();
+  void FindTransliteratedColumns();
+  std::optional<std::pair<short, std::string>> StoredCharacterSet(const XSQLVAR& column);
+  void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
   void CheckStatus(const ISC_STATUS* status);
   int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
@@ -122,6 +136,9 @@ class TpFIBQuery : public TComponent {
   std::vector<char> rowBuffer_;
   std::vector<short> nullFlags_;
   std::vector<bool> coerced_;  // per column: arrives as the server's own text
+  // Per result column: the stored character set's name when the server converts
+  // its text from that set (one that may turn bytes into NUL), else empty.
+  std::vector<std::string> lossyCharsets_;
 };
 
 }  // namespace ostconvert
