@@ -57,6 +57,8 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
     window.ProcessPendingMessages();
     ++done;
     window.SetCounterCaption(pass.CounterLabel, std::to_string(done) + " / " + std::to_string(total));
+    // The row's transaction has ended: a stop here leaves no row half done.
+    if (window.StopRequested && window.StopRequested()) throw ERunInterrupted();
   }
   select.Close();
 }
@@ -84,19 +86,13 @@ void EndAfterFailure(TConversionComponents& c) noexcept {
   }
 }
 
-}  // namespace
-
-void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
-  if (fileName.empty() || !os::IsExistingFile(fileName)) {
-    window.ShowMissingFileBox();
-    return;
-  }
+void Run(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   window.SetStatusCaption(kStatusWorking);
   // Components already connected belong to a run still in progress: a failure
   // here must leave them to it.
   const bool ownsConnection = !c.pFIBDatabase1.Connected();
   try {
-    c.pFIBDatabase1.SetDBName(fileName);
+    c.pFIBDatabase1.SetDBName(databaseName);
     c.pFIBDatabase1.Open();
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i) RunPass(c, passes[i], i == 0, window);
@@ -106,6 +102,21 @@ void RunConversion(const std::string& fileName, TConversionComponents& c, const 
     throw;
   }
   window.SetStatusCaption(kStatusDone);
+}
+
+}  // namespace
+
+void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
+  if (fileName.empty() || !os::IsExistingFile(fileName)) {
+    window.ShowMissingFileBox();
+    return;
+  }
+  Run(fileName, c, window);
+}
+
+void RunConversionOnServer(const std::string& databaseName, TConversionComponents& c,
+                           const TWindowOperations& window) {
+  Run(databaseName, c, window);
 }
 
 }  // namespace ostconvert

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "conversion/passes.h"
+#include "database/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"
@@ -39,11 +40,33 @@ struct TWindowOperations {
   std::function<void(const std::string&)> SetStatusCaption;  // Label1
   std::function<void(TCounterLabel, const std::string&)> SetCounterCaption;
   std::function<void()> ProcessPendingMessages;
+  // Asked after each row's transaction has ended and its counter is written, and
+  // while a selection is read; true stops the run. Empty: never stop.
+  std::function<bool()> StopRequested;
+};
+
+// The run stopped because StopRequested said so; what it opened is closed.
+class ERunInterrupted : public Exception {
+ public:
+  ERunInterrupted() : Exception("The run was interrupted.") {}
+};
+
+// The run went through every row but left some of them as they were, because they
+// could not be written back safely; the message says how many and why.
+class ERowsLeft : public Exception {
+ public:
+  ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
+  int Count;
 };
 
 inline constexpr const char* kStatusWorking = "Работаем";
 inline constexpr const char* kStatusDone = "Готово";
 
 void RunConversion(const std::string& fileName, TConversionComponents& components, const TWindowOperations& window);
+
+// The same run for a database named with a server part ("host:path",
+// "inet://host/path"): no local file check, the name goes to the client as it is.
+void RunConversionOnServer(const std::string& databaseName, TConversionComponents& components,
+                           const TWindowOperations& window);
 
 }  // namespace ostconvert
