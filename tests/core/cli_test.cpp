@@ -68,6 +68,7 @@ std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
 }
 
 const char* const kGoodSettings = "[connection]\npassword=masterkey\n";
+const std::string kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
 
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
@@ -119,7 +120,6 @@ TEST(Cli, UsageErrorsAreExitTwo) {
   fx::TempDir dir;
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "ostconvert-cli: no database file given\n"},
-      {{"a.fdb", "b.fdb"}, "ostconvert-cli: only one database file can be given\n"},
       {{"--password", "x", "a.fdb"}, "ostconvert-cli: unknown option --password\n"},
       {{"a.fdb", "--settings"}, "ostconvert-cli: --settings needs a file name\n"},
   };
@@ -127,11 +127,16 @@ TEST(Cli, UsageErrorsAreExitTwo) {
     SCOPED_TRACE(first);
     const TResult r = RunCli(dir, args);
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err.rfind(first + "usage: ostconvert-cli [--settings FILE] DATABASE\n", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err.rfind(first + kUsageLine, 0), 0u) << r.Err;
   }
   const TResult help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Out.rfind("usage: ostconvert-cli [--settings FILE] DATABASE\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind(kUsageLine, 0), 0u) << help.Out;
+  for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  const TResult version = RunCli(dir, {"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out.rfind("ostconvert-cli ", 0), 0u) << version.Out;
 }
 
 TEST(Cli, FailureMessageOnStderrIsExitOne) {
@@ -140,7 +145,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   std::ofstream(bogus) << "no database\n";
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), bogus});
   EXPECT_EQ(r.ExitCode, 1);
-  const std::string head = "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\nForm1.pFIBDatabase1:\n";
+  // Neither pass started: no counter line.
+  const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
   EXPECT_EQ(r.Err.rfind(head, 0), 0u) << r.Err;
   EXPECT_EQ(r.Err.find('\r'), std::string::npos);
   EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
@@ -159,7 +165,7 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Err.rfind("Работаем\n'urlsub'-=>'url'  1 / 3\n'url   '-=>'url'  0 / 0\nForm1.pFIBQuery2:\n", 0), 0u)
+  EXPECT_EQ(r.Err.rfind("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery2:\n", 0), 0u)
       << r.Err;
   EXPECT_NE(r.Err.find("Update conflicts with concurrent update.\n"), std::string::npos) << r.Err;
   other.Rollback();
@@ -189,8 +195,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
       EXPECT_EQ(r.Err, "Settings file " + settings + tail);
     } else {
       EXPECT_EQ(r.Err,
-                "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\n"
-                "Can't load library /nonexistent/libfbclient.so.2 \n");
+                "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n");
     }
   }
   const TResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
