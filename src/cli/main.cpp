@@ -35,7 +35,7 @@ constexpr const char* kHelp =
     "\n"
     "DATABASE is a local file (a relative name is taken from the current directory)\n"
     "or a name with a server part, which goes to the Firebird client as it is:\n"
-    "host:/path/db.fdb, host/3050:/path/db.fdb, inet://host/path/db.fdb, xnet://alias.\n"
+    "host:/path/db.fdb, host/3050:/path/db.fdb, inet://host//path/db.fdb, xnet://alias.\n"
     "\n"
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
