@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,14 +174,22 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     TakeCredentialsFromEnvironment(settings);
     TConversionComponents components;
     ApplyDeploymentSettings(settings, programDirectory, components.pFIBDatabase1);
-    if (options.Check) return CheckOne(name, components);
+    // The file that was checked is the file opened: a relative name could also be
+    // an alias of the server's, or read as a server part.
+    const std::string database = onServer ? name : std::filesystem::absolute(name).string();
+    if (options.Check) return CheckOne(database, components);
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (onServer)
       RunConversionOnServer(name, components, operations);
     else
-      RunConversion(name, components, operations);
+      RunConversion(database, components, operations);
   } catch (const ERunInterrupted& stop) {
     window.Finish();
+    // A check has written nothing: there are no rows done to tell.
+    if (options.Check) {
+      std::fprintf(stderr, "%s\n", stop.what());
+      return {kExitInterrupted, "interrupted"};
+    }
     const std::string line = std::string(stop.what()) + " Rows done: " + RowsDone(window) + ".";
     std::fprintf(stderr, "%s\n", line.c_str());
     return {kExitInterrupted, "interrupted: " + RowsDone(window)};
