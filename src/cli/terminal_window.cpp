@@ -1,12 +1,30 @@
 #include "cli/terminal_window.h"
 
+#include <cmath>
+
 namespace ostconvert {
 
 const char* PassCaption(TCounterLabel label) {
   return label == TCounterLabel::Label5 ? "'urlsub'-=>'url'" : "'url   '-=>'url'";
 }
 
-TWindowOperations TTerminalWindow::Operations() {
+std::string ProgressRate(int done, int total, double seconds) {
+  if (done <= 0 || seconds <= 0) return "";
+  const double rate = done / seconds;
+  std::string text = std::to_string(static_cast<long long>(std::llround(rate))) + " rows/s";
+  if (done < total) {
+    const long long left = std::llround((total - done) / rate);
+    char clock[32];
+    if (left >= 3600)
+      std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", left / 3600, left / 60 % 60, left % 60);
+    else
+      std::snprintf(clock, sizeof clock, "%lld:%02lld", left / 60, left % 60);
+    text += ", " + std::string(clock) + " left";
+  }
+  return text;
+}
+
+TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequested) {
   return TWindowOperations{
       [this] {
         missingFileShown_ = true;
@@ -15,45 +33,69 @@ TWindowOperations TTerminalWindow::Operations() {
       [this](const std::string& text) {
         EndCounterLine();
         // Off a terminal the passes' lines come before the closing status, in the
-        // order a terminal shows them.
-        if (started_ && !isTerminal_) WriteFinalCounters();
+        // order a terminal shows them; a closing status means both passes ran.
+        if (started_ && !isTerminal_) WriteFinalCounters(true);
         started_ = true;
         std::fprintf(out_, "%s\n", text.c_str());
         std::fflush(out_);
+        lastEvent_ = TClock::now();
       },
       [this](TCounterLabel label, const std::string& text) { SetCounter(label, text); },
       [] {},  // a terminal has no messages waiting
+      std::move(stopRequested),
   };
 }
 
 void TTerminalWindow::SetCounter(TCounterLabel label, const std::string& text) {
-  const int pass = label == TCounterLabel::Label5 ? 0 : 1;
-  counters_[pass] = text;
+  const int pass = Index(label);
+  TPass& p = passes_[pass];
+  const TClock::time_point now = TClock::now();
+  // The rate counts from the pass's first row: the attach and the selection
+  // before it are no measure of the rows to come.
+  if (!p.Counted) p.Start = now;
+  lastEvent_ = now;
+  p.Text = text;
+  p.Counted = true;
+  if (std::sscanf(text.c_str(), "%d / %d", &p.Done, &p.Total) != 2) p.Done = p.Total = 0;
   if (!isTerminal_) return;
   if (shownPass_ != pass) EndCounterLine();
   shownPass_ = pass;
-  std::fprintf(out_, "\r%s  %s\033[K", PassCaption(label), text.c_str());
+  lineIsCurrent_ = false;
+  // A terminal redrawn for every row would cost more than the row itself.
+  if (counterLineOpen_ && now - lastDraw_ < std::chrono::milliseconds(100) && p.Done < p.Total) return;
+  DrawCounterLine(pass);
+  lastDraw_ = now;
+}
+
+void TTerminalWindow::DrawCounterLine(int pass) {
+  const TPass& p = passes_[pass];
+  const double seconds = std::chrono::duration<double>(lastEvent_ - p.Start).count();
+  const std::string rate = ProgressRate(p.Done - 1, p.Total - 1, seconds);
+  std::fprintf(out_, "\r%s  %s%s%s\033[K", PassCaption(pass == 0 ? TCounterLabel::Label5 : TCounterLabel::Label6),
+               p.Text.c_str(), rate.empty() ? "" : "  ", rate.c_str());
   std::fflush(out_);
   counterLineOpen_ = true;
+  lineIsCurrent_ = true;
 }
 
 void TTerminalWindow::EndCounterLine() {
   if (!counterLineOpen_) return;
+  if (!lineIsCurrent_) DrawCounterLine(shownPass_);
   std::fprintf(out_, "\n");
   counterLineOpen_ = false;
 }
 
-void TTerminalWindow::Finish() {
+void TTerminalWindow::Finish(bool bothPassesRan) {
   EndCounterLine();
   if (isTerminal_ || !started_) return;
-  WriteFinalCounters();
+  WriteFinalCounters(bothPassesRan);
 }
 
-void TTerminalWindow::WriteFinalCounters() {
+void TTerminalWindow::WriteFinalCounters(bool all) {
   if (countersWritten_) return;
   countersWritten_ = true;
-  std::fprintf(out_, "%s  %s\n", PassCaption(TCounterLabel::Label5), counters_[0].c_str());
-  std::fprintf(out_, "%s  %s\n", PassCaption(TCounterLabel::Label6), counters_[1].c_str());
+  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6})
+    if (all || Counted(label)) std::fprintf(out_, "%s  %s\n", PassCaption(label), Counter(label).c_str());
   std::fflush(out_);
 }
 

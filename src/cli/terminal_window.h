@@ -1,9 +1,13 @@
 // The window's operations mapped to a terminal: status texts and counters on
-// stderr. On a terminal a pass's counter is rewritten in place; otherwise each
-// pass gets one final line when the run ends.
+// stderr. On a terminal a pass's counter line is rewritten in place, with rows
+// per second and the time left at that rate; otherwise each pass gets one final
+// line when the run ends. A run that fails shows lines only for the passes that
+// counted a row; one that completes shows both.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "conversion/run.h"
@@ -14,27 +18,51 @@ class TTerminalWindow {
  public:
   TTerminalWindow(std::FILE* out, bool isTerminal) : out_(out), isTerminal_(isTerminal) {}
 
-  TWindowOperations Operations();
+  // stopRequested becomes the run's StopRequested.
+  TWindowOperations Operations(std::function<bool()> stopRequested = {});
   bool MissingFileShown() const { return missingFileShown_; }
-  // Ends the counter line on a terminal, or writes the final counter lines.
-  void Finish();
+  // Ends the counter line on a terminal, or writes the final counter lines: one
+  // for each pass that counted a row, or for both when both passes ran to the end.
+  void Finish(bool bothPassesRan = false);
+
+  // Rows each pass has done so far, and whether it counted any.
+  int Done(TCounterLabel label) const { return passes_[Index(label)].Done; }
+  bool Counted(TCounterLabel label) const { return passes_[Index(label)].Counted; }
+  const std::string& Counter(TCounterLabel label) const { return passes_[Index(label)].Text; }
 
  private:
+  using TClock = std::chrono::steady_clock;
+  struct TPass {
+    std::string Text = "0 / 0";
+    int Done = 0, Total = 0;
+    bool Counted = false;
+    TClock::time_point Start;
+  };
+  static int Index(TCounterLabel label) { return label == TCounterLabel::Label5 ? 0 : 1; }
+
   void SetCounter(TCounterLabel label, const std::string& text);
+  void DrawCounterLine(int pass);
   void EndCounterLine();
-  void WriteFinalCounters();  // once: one line per pass
+  void WriteFinalCounters(bool all);  // once: one line per pass
 
   std::FILE* out_;
   bool isTerminal_;
   bool missingFileShown_ = false;
   bool counterLineOpen_ = false;
+  bool lineIsCurrent_ = true;
   bool started_ = false;
   bool countersWritten_ = false;
   int shownPass_ = -1;
-  std::string counters_[2] = {"0 / 0", "0 / 0"};
+  TPass passes_[2];
+  TClock::time_point lastEvent_, lastDraw_;
 };
 
 // The caption of a pass as the window shows it beside its counter.
 const char* PassCaption(TCounterLabel label);
+
+// "1234 rows/s, 0:42 left" from rows done in these seconds and the rows the pass
+// has in all; no time left once done reaches the total; "" before anything can
+// be said.
+std::string ProgressRate(int done, int total, double seconds);
 
 }  // namespace ostconvert

@@ -311,13 +311,8 @@ void EndAfterFailure(TConversionComponents& c) noexcept {
   }
 }
 
-}  // namespace
-
-void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
-  if (fileName.empty() || !os::IsExistingFile(fileName)) {
-    window.ShowMissingFileBox();
-    return;
-  }
+// The run itself, on a name that goes to the client as it is.
+void Run(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   // Start pressed again while a run lets messages through: that run owns the
   // components, and this one must not touch them.
   if (c.RunInProgress) throw EFIBClientError(c.pFIBDatabase1.NamePath() + ": a conversion run is already in progress.");
@@ -333,7 +328,7 @@ void RunConversion(const std::string& fileName, TConversionComponents& c, const 
   const bool ownsConnection = !c.pFIBDatabase1.Connected();
   TLeftRows left;
   try {
-    c.pFIBDatabase1.SetDBName(os::AbsolutePath(fileName));
+    c.pFIBDatabase1.SetDBName(databaseName);
     c.pFIBDatabase1.Open();
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i) RunPass(c, passes[i], i == 0, window, left);
@@ -344,6 +339,23 @@ void RunConversion(const std::string& fileName, TConversionComponents& c, const 
   }
   if (left.Count > 0) throw ERowsLeft(left.Message(), left.Count);
   window.SetStatusCaption(kStatusDone);
+}
+
+}  // namespace
+
+void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
+  if (fileName.empty() || !os::IsExistingFile(fileName)) {
+    window.ShowMissingFileBox();
+    return;
+  }
+  // A relative name could be an alias of the server's, or read as a server name:
+  // the file that was checked is the file that is converted.
+  Run(os::AbsolutePath(fileName), c, window);
+}
+
+void RunConversionOnServer(const std::string& databaseName, TConversionComponents& c,
+                           const TWindowOperations& window) {
+  Run(databaseName, c, window);
 }
 
 }  // namespace ostconvert

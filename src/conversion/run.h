@@ -71,4 +71,9 @@ inline constexpr const char* kStatusDone = "Готово";
 
 void RunConversion(const std::string& fileName, TConversionComponents& components, const TWindowOperations& window);
 
+// The same run for a database named with a server part ("host:path",
+// "inet://host/path"): no local file check, the name goes to the client as it is.
+void RunConversionOnServer(const std::string& databaseName, TConversionComponents& components,
+                           const TWindowOperations& window);
+
 }  // namespace ostconvert

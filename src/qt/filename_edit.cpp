@@ -1,6 +1,9 @@
 #include "qt/filename_edit.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -8,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -91,10 +95,37 @@ TJvFilenameEdit::TJvFilenameEdit(QWidget* parent) : QLineEdit(parent), button_(n
   completer->setModel(model);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   setCompleter(completer);
+  // The completer shows its popup on typing and again when the file system
+  // model has read a folder; each time, after it, the popup may have to go.
+  auto closeLater = [this] { QTimer::singleShot(0, this, &TJvFilenameEdit::ClosePopupWhenNamed); };
+  connect(this, &QLineEdit::textEdited, this, closeLater);
+  QAbstractItemModel* completions = completer->completionModel();
+  connect(completions, &QAbstractItemModel::rowsInserted, this, closeLater);
+  connect(completions, &QAbstractItemModel::modelReset, this, closeLater);
+  connect(completions, &QAbstractItemModel::layoutChanged, this, closeLater);
+  completer->popup()->installEventFilter(this);
 
   setAcceptDrops(true);
   connect(this, &QLineEdit::textChanged, this, &TJvFilenameEdit::CutAtLineBreak);
   PlaceButton();
+}
+
+bool TJvFilenameEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (completer() != nullptr && watched == completer()->popup() && event->type() == QEvent::Show)
+    QTimer::singleShot(0, this, &TJvFilenameEdit::ClosePopupWhenNamed);
+  return QLineEdit::eventFilter(watched, event);
+}
+
+void TJvFilenameEdit::ClosePopupWhenNamed() {
+  QCompleter* c = completer();
+  if (c == nullptr || !c->popup()->isVisible()) return;
+  auto* proxy = qobject_cast<QAbstractProxyModel*>(c->completionModel());
+  if (proxy == nullptr || proxy->rowCount() != 1) return;
+  const QString suggested = c->pathFromIndex(proxy->mapToSource(proxy->index(0, 0)));
+  const QString named = FileName();
+  // Only a file: a folder's name still leads on to what it holds.
+  if (named.isEmpty() || !QFileInfo(named).isFile()) return;
+  if (QDir::cleanPath(suggested) == QDir::cleanPath(named)) c->popup()->hide();
 }
 
 TPathProbe TJvFilenameEdit::PathProbe() {

@@ -4,8 +4,10 @@
 //
 // The browse button and Alt+Down open the open-file dialog, offered what the
 // field names; a confirmed path goes into the field, quoted when it holds a
-// blank. Typing offers the file system's matching names; a text change that
-// brings a line break is cut before it; of dropped files only the first counts.
+// blank. Typing offers the file system's matching names; the offer closes once
+// the text names the one file it suggests, so that it covers nothing below the
+// field. A text change that brings a line break is cut before it; of dropped
+// files only the first counts.
 #pragma once
 
 #include <QLineEdit>
@@ -82,6 +84,7 @@ class TJvFilenameEdit : public QLineEdit {
   static TPathProbe PathProbe();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -90,6 +93,7 @@ class TJvFilenameEdit : public QLineEdit {
 
  private:
   void CutAtLineBreak(const QString& text);
+  void ClosePopupWhenNamed();
   void PlaceButton();
 
   QToolButton* button_;

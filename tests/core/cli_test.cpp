@@ -2,12 +2,17 @@
 // database afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 
 #include "run_support.h"
@@ -32,9 +37,22 @@ std::string Program() {
   return std::string(build != nullptr ? build : ".") + "/ostconvert-cli";
 }
 
+using TEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+[[noreturn]] void ExecProgram(const std::vector<std::string>& args, const TEnvironment& env) {
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> all{Program()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Runs the program with these arguments, stdout and stderr into files (so that
-// neither is a terminal).
-TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args) {
+// neither is a terminal), with these variables added to its environment.
+TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args, const TEnvironment& env = {}) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -44,13 +62,7 @@ TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args) {
     dup2(n, 0);
     dup2(o, 1);
     dup2(e, 2);
-    std::vector<std::string> all{Program()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecProgram(args, env);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -61,6 +73,29 @@ TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args) {
   return r;
 }
 
+// Runs the program on a pseudo-terminal; Err is everything it wrote there.
+// onOutput sees the output so far after each read and may signal the program.
+TResult RunOnTerminal(const std::vector<std::string>& args,
+                      const std::function<void(const std::string&, pid_t)>& onOutput = {}) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) ExecProgram(args, {});
+  TResult r;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO: the program has closed the terminal
+    r.Err.append(buffer, static_cast<size_t>(n));
+    if (onOutput) onOutput(r.Err, pid);
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
   const std::string path = dir.File("test.conf");
   std::ofstream(path, std::ios::binary) << text;
@@ -68,6 +103,7 @@ std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
 }
 
 const char* const kGoodSettings = "[connection]\npassword=masterkey\n";
+const std::string kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
 
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
@@ -119,7 +155,6 @@ TEST(Cli, UsageErrorsAreExitTwo) {
   fx::TempDir dir;
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "ostconvert-cli: no database file given\n"},
-      {{"a.fdb", "b.fdb"}, "ostconvert-cli: only one database file can be given\n"},
       {{"--password", "x", "a.fdb"}, "ostconvert-cli: unknown option --password\n"},
       {{"a.fdb", "--settings"}, "ostconvert-cli: --settings needs a file name\n"},
   };
@@ -127,11 +162,16 @@ TEST(Cli, UsageErrorsAreExitTwo) {
     SCOPED_TRACE(first);
     const TResult r = RunCli(dir, args);
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err.rfind(first + "usage: ostconvert-cli [--settings FILE] DATABASE\n", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err.rfind(first + kUsageLine, 0), 0u) << r.Err;
   }
   const TResult help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Out.rfind("usage: ostconvert-cli [--settings FILE] DATABASE\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind(kUsageLine, 0), 0u) << help.Out;
+  for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  const TResult version = RunCli(dir, {"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out.rfind("ostconvert-cli ", 0), 0u) << version.Out;
 }
 
 TEST(Cli, FailureMessageOnStderrIsExitOne) {
@@ -140,7 +180,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   std::ofstream(bogus) << "no database\n";
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), bogus});
   EXPECT_EQ(r.ExitCode, 1);
-  const std::string head = "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\nForm1.pFIBDatabase1:\n";
+  // Neither pass started: no counter line.
+  const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
   EXPECT_EQ(r.Err.rfind(head, 0), 0u) << r.Err;
   EXPECT_EQ(r.Err.find('\r'), std::string::npos);
   EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
@@ -159,8 +200,7 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Err.rfind("Работаем\n'urlsub'-=>'url'  1 / 3\n'url   '-=>'url'  0 / 0\nForm1.pFIBQuery2:\n", 0), 0u)
-      << r.Err;
+  EXPECT_EQ(r.Err.rfind("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery2:\n", 0), 0u) << r.Err;
   EXPECT_NE(r.Err.find("Update conflicts with concurrent update.\n"), std::string::npos) << r.Err;
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
@@ -206,14 +246,196 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
     if (!tail.empty()) {
       EXPECT_EQ(r.Err, "Settings file " + settings + tail);
     } else {
-      EXPECT_EQ(r.Err,
-                "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\n"
-                "Can't load library /nonexistent/libfbclient.so.2 \n");
+      EXPECT_EQ(r.Err, "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n");
     }
   }
   const TResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_EQ(missing.Err, "Settings file " + dir.File("none.conf") + " does not exist.\n");
+}
+
+// The database is checked before the settings are read.
+TEST(Cli, MissingDatabaseIsReportedBeforeMissingSettings) {
+  fx::TempDir dir;
+  const TResult r = RunCli(dir, {"--settings", dir.File("none.conf"), dir.File("none.fdb")});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Err, "Укажите файл с базой\n");
+}
+
+// --check counts what each pass would select and change, and writes nothing; a
+// conversion then leaves nothing for the next check.
+TEST(Cli, CheckCountsAndWritesNothing) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  fx::InsertRow(db, "4", "<note>urlsub</note>");  // selected, but nothing to rewrite
+  const std::string settings = WriteSettings(dir, kGoodSettings);
+  const std::string all = "select id, xmldsc from dbtable order by id";
+  const std::vector<fx::Row> before = fx::Rows(db, all);
+
+  const TResult check = RunCli(dir, {"--check", "--settings", settings, db});
+  EXPECT_EQ(check.ExitCode, 3);
+  EXPECT_EQ(check.Err,
+            "'urlsub'-=>'url'  4 selected, 3 would change\n"
+            "'url   '-=>'url'  1 selected, 1 would change\n");
+  EXPECT_EQ(fx::Rows(db, all), before);
+
+  ASSERT_EQ(RunCli(dir, {"--settings", settings, db}).ExitCode, 0);
+  const TResult after = RunCli(dir, {"--settings", settings, "--check", db});
+  EXPECT_EQ(after.ExitCode, 0);
+  EXPECT_EQ(after.Err,
+            "'urlsub'-=>'url'  1 selected, 0 would change\n"
+            "'url   '-=>'url'  0 selected, 0 would change\n");
+
+  // A check that fails is a failure, as for a conversion; a missing file is 2.
+  const std::string bogus = dir.File("notes.fdb");
+  std::ofstream(bogus) << "no database\n";
+  const TResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_EQ(failed.Err.rfind("Form1.pFIBDatabase1:\n", 0), 0u) << failed.Err;
+  EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
+}
+
+// Several databases one after another: the one that is no database fails, the
+// others are converted, the summary says which, and the exit code is the worst.
+TEST(Cli, SeveralDatabasesOneNotADatabase) {
+  fx::TempDir dir;
+  const std::string a = dir.File("a.fdb"), bogus = dir.File("notes.fdb"), b = dir.File("b.fdb");
+  CreateThreeRowDbtable(a);
+  CreateThreeRowDbtable(b);
+  std::ofstream(bogus) << "no database\n";
+  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), a, bogus, b});
+  EXPECT_EQ(r.ExitCode, 1);
+  for (const std::string& db : {a, b})
+    EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%url%sub%' or xmldsc like '%url   %'"),
+              (std::vector<fx::Row>{{"0"}}));
+  const std::string converted = ": converted: 'urlsub'-=>'url' 3 / 3, 'url   '-=>'url' 1 / 1\n";
+  const size_t summary = r.Err.find("\nSummary:\n");
+  ASSERT_NE(summary, std::string::npos) << r.Err;
+  const std::string tail = r.Err.substr(summary);
+  EXPECT_EQ(tail.rfind("\nSummary:\n" + a + converted + bogus + ": failed: Form1.pFIBDatabase1: ", 0), 0u) << tail;
+  EXPECT_NE(tail.find("\n" + b + converted), std::string::npos) << tail;
+  EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 5) << tail;
+  // Each database's own output comes under its name.
+  EXPECT_EQ(r.Err.rfind(a + ":\nРаботаем\n'urlsub'-=>'url'  3 / 3\n", 0), 0u) << r.Err;
+
+  // Done and missing: the missing file decides.
+  const TResult missing = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), a, dir.File("none.fdb")});
+  EXPECT_EQ(missing.ExitCode, 2);
+  EXPECT_NE(missing.Err.find(dir.File("none.fdb") + ": no such database file\n"), std::string::npos) << missing.Err;
+}
+
+// On a terminal the pass's line is rewritten in place and ends with the rate.
+TEST(Cli, TerminalLineIsRewrittenInPlace) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 200) do begin "
+                   "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+  const TResult r = RunOnTerminal({"--settings", WriteSettings(dir, kGoodSettings), db});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  // The terminal shows "\n" as "\r\n".
+  EXPECT_EQ(r.Err.rfind("Работаем\r\n\r'urlsub'-=>'url'  1 / 200\033[K", 0), 0u) << r.Err;
+  EXPECT_TRUE(
+      std::regex_search(r.Err, std::regex("\r'urlsub'-=>'url'  200 / 200  [0-9]+ rows/s\033\\[K\r\nГотово\r\n$")))
+      << r.Err;
+  EXPECT_EQ(r.Err.find("'url   '-=>'url'"), std::string::npos) << r.Err;  // pass 2 had no rows
+}
+
+// Ctrl-C or SIGTERM mid-run: the run stops after a row's commit, says how far
+// each pass came and exits 130; every row is whole, and the next run does the rest.
+TEST(Cli, StopSignalEndsTheRunBetweenRows) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fx::TempDir dir;
+    const std::string db = dir.File("db.fdb");
+    fx::CreateDbtable(db);
+    const int rows = 600;
+    fx::Execute(db,
+                {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
+                 ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+    const std::string settings = WriteSettings(dir, kGoodSettings);
+    bool sent = false;
+    const TResult r = RunOnTerminal({"--settings", settings, db}, [&](const std::string& out, pid_t pid) {
+      if (!sent && out.find(" / " + std::to_string(rows)) != std::string::npos) {
+        kill(pid, signal);
+        sent = true;
+      }
+    });
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    std::smatch done;
+    ASSERT_TRUE(std::regex_search(r.Err, done,
+                                  std::regex("\r\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) "
+                                             "rows, 'url   '-=>'url' 0 rows\\.\r\n$")))
+        << r.Err;
+    const int converted = std::stoi(done[1]);
+    EXPECT_GT(converted, 0);
+    EXPECT_LT(converted, rows);
+    // Every row is one or the other, whole; exactly the counted rows are converted.
+    EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc = '<url>' || id || '</url>'"),
+              (std::vector<fx::Row>{{std::to_string(converted)}}));
+    EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc = '<urlsub>' || id || '</urlsub>'"),
+              (std::vector<fx::Row>{{std::to_string(rows - converted)}}));
+
+    const TResult rest = RunCli(dir, {"--settings", settings, db});
+    EXPECT_EQ(rest.ExitCode, 0) << rest.Err;
+    const std::string left = std::to_string(rows - converted);
+    EXPECT_NE(rest.Err.find("'urlsub'-=>'url'  " + left + " / " + left + "\n"), std::string::npos) << rest.Err;
+    EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc = '<url>' || id || '</url>'"),
+              (std::vector<fx::Row>{{std::to_string(rows)}}));
+  }
+}
+
+class CliThroughServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
+  }
+};
+
+// Names with a server part go to the client as they are: no local file by that
+// name exists, and the server converts the file.
+TEST_F(CliThroughServer, ServerNamesGoToTheClientAsTheyAre) {
+  const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
+      {"host:path", [](const std::string& path) { return "localhost:" + path; }},
+      {"host/port:path", [](const std::string& path) { return "localhost/3050:" + path; }},
+      {"inet://", [](const std::string& path) { return "inet://localhost/" + path; }},
+  };
+  for (const auto& [form, nameOf] : forms) {
+    SCOPED_TRACE(form);
+    fx::TempDir dir;
+    const std::string db = dir.File("db.fdb");
+    CreateThreeRowDbtable(db);
+    const std::string settings = WriteSettings(dir, kGoodSettings);
+    const TResult check = RunCli(dir, {"--check", "--settings", settings, nameOf(db)});
+    EXPECT_EQ(check.ExitCode, 3) << check.Err;
+    const TResult r = RunCli(dir, {"--settings", settings, nameOf(db)});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  1 / 1\nГотово\n");
+    EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
+              (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url><url>2</url>"}, {"<url>3</url>"}}));
+  }
+}
+
+// ISC_USER and ISC_PASSWORD take the place of the settings' wrong password; the
+// password shows nowhere.
+TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  const std::string settings = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=wrongpass\n");
+  const std::string name = "localhost:" + db;
+  const TResult refused = RunCli(dir, {"--settings", settings, name});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Err.rfind("Работаем\nForm1.pFIBDatabase1:\n", 0), 0u) << refused.Err;
+  EXPECT_EQ(refused.Err.find("wrongpass"), std::string::npos) << refused.Err;
+
+  const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
+  const std::string secret = password != nullptr ? password : "masterkey";
+  const TResult r = RunCli(dir, {"--settings", settings, name}, {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", secret}});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //
 // With --screenshot FILE (under a real display) it shows the window after a
 // conversion and saves what the screen shows of it.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -278,6 +280,36 @@ class WindowTest : public QObject {
     QGuiApplication::clipboard()->setText(clipboard);
     QTest::keySequence(edit, QKeySequence::Paste);
     QCOMPARE(edit->text(), after);
+  }
+
+  // The suggestion popup lies over Start: once the text names the one file it
+  // suggests, it closes, so that a click reaches Start.
+  void suggestionsCloseWhenTheFileIsNamed() {
+    QTemporaryDir dir;
+    MakeFile(dir.filePath(QStringLiteral("base.fdb")));
+    MakeFile(dir.filePath(QStringLiteral("notes.txt")));
+    QDir().mkdir(dir.filePath(QStringLiteral("based")));
+    auto form = NewForm();
+    TJvFilenameEdit* edit = form->JvFilenameEdit1;
+    QAbstractItemView* popup = edit->completer()->popup();
+    edit->setFocus();
+    // The file system model reads a folder in the background; a user types
+    // slower than it reads.
+    auto* model = qobject_cast<QFileSystemModel*>(edit->completer()->model());
+    const QModelIndex folder = model->index(dir.path());
+    model->fetchMore(folder);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(folder), 3, 5000);
+    QTest::keyClicks(edit, dir.filePath(QStringLiteral("bas")));
+    // Two suggestions (the file and the folder): the popup stays.
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && edit->completer()->completionCount() == 2, 5000);
+    // One suggestion that the text does not name yet: the popup stays.
+    QTest::keyClicks(edit, QStringLiteral("e."));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && edit->completer()->completionCount() == 1, 5000);
+    QTest::keyClicks(edit, QStringLiteral("fdb"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 5000);
+    QTest::qWait(200);  // the file system model may report again: the popup stays closed
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(edit->text(), dir.filePath(QStringLiteral("base.fdb")));
   }
 
   void dropTakesTheFirstFile_data() {

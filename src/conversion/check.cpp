@@ -1,0 +1,67 @@
+#include "conversion/check.h"
+
+namespace ostconvert {
+
+namespace {
+
+void SetText(TpFIBQuery& query, const std::string& sql) {
+  query.SQL.Clear();
+  query.SQL.Add(sql);
+}
+
+TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, const std::function<bool()>& stop) {
+  TpFIBQuery& select = c.pFIBQuery1;
+  TPassCheck result{pass.CounterLabel};
+  SetText(select, pass.SelectionSql);
+  select.ExecQuery();
+  while (!select.Eof()) {
+    const std::string text = select.FieldAsString("XMLDSC");
+    ++result.Selected;
+    if (RewriteTags(text, pass) != text) ++result.WouldChange;
+    select.Next();
+    if (stop && stop()) throw ERunInterrupted();
+  }
+  select.Close();
+  return result;
+}
+
+// A failed check leaves nothing open; nothing here may hide the failure.
+void EndAfterFailure(TConversionComponents& c) noexcept {
+  auto quietly = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  quietly([&] { c.pFIBQuery1.Close(); });
+  quietly([&] { c.pFIBTransaction1.EndForced(); });
+  quietly([&] { c.pFIBDatabase1.Close(); });
+  if (c.pFIBDatabase1.Connected()) {
+    quietly([&] {
+      c.pFIBQuery1.ForgetHandle();
+      c.pFIBDatabase1.Close();
+    });
+  }
+}
+
+}  // namespace
+
+std::vector<TPassCheck> CheckConversion(const std::string& databaseName, TConversionComponents& c,
+                                        const std::function<bool()>& stopRequested) {
+  std::vector<TPassCheck> checks;
+  const bool ownsConnection = !c.pFIBDatabase1.Connected();
+  try {
+    c.pFIBDatabase1.SetDBName(databaseName);
+    c.pFIBDatabase1.Open();
+    c.pFIBTransaction1.SetActive(true);
+    for (const TConversionPass& pass : ConversionPasses()) checks.push_back(CheckPass(c, pass, stopRequested));
+    c.pFIBTransaction1.Rollback();
+    c.pFIBDatabase1.Close();
+  } catch (...) {
+    if (ownsConnection) EndAfterFailure(c);
+    throw;
+  }
+  return checks;
+}
+
+}  // namespace ostconvert
