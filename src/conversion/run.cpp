@@ -224,6 +224,14 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window,
   return rows;
 }
 
+// The attachment is gone (shut down, the server stopped, the network lost).
+bool IsConnectionLost(const EFIBInterBaseError& e) {
+  for (long code : {isc_att_shutdown, isc_shutdown, isc_network_error, isc_lost_db_connection, isc_conn_lost,
+                    isc_net_read_err, isc_net_write_err})
+    if (e.HasErrorCode(code)) return true;
+  return false;
+}
+
 // Writes one row back in a transaction of its own. Returns why the row was left
 // as it is, or "" when it was written (or, deleted meanwhile, found no more).
 std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, int textColumn,
@@ -233,6 +241,11 @@ std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, int
   if (row.Kind == TSelectedRows::kBlob) {
     try {
       text = c.pFIBQuery1.ReadColumnBlob(textColumn, row.BlobId);  // in the reading transaction, as selected
+    } catch (const EFIBInterBaseError& e) {
+      // A lost connection is no fault of this row: every row after it would be
+      // "left" for the same reason, so the run fails as any failure does.
+      if (IsConnectionLost(e)) throw;
+      return "its text cannot be read: " + OneLine(e.what());
     } catch (const EFIBError& e) {
       return "its text cannot be read: " + OneLine(e.what());
     }

@@ -235,5 +235,44 @@ TEST(WriteBack, StopRequestEndsTheRunAfterTheRowsTransaction) {
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(2, 1));
 }
 
+// The run's attachment is shut down by another connection mid-pass: that is a
+// failure of the run, not a row after row "left" for a text that cannot be read.
+class LostConnection : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
+  const bool throughServer = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  const std::string db = throughServer ? fx::ServerName(file) : file;
+  fx::CreateDbtable(file);
+  for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  bool shut = false;
+  operations.SetCounterCaption = [&](TCounterLabel, const std::string& text) {
+    window.Calls.push_back("Label5 " + text);
+    if (!shut) {
+      shut = true;
+      fx::Execute(db, {"delete from mon$attachments where mon$attachment_id <> current_connection"});
+    }
+  };
+  const auto e = Thrown<EFIBInterBaseError>([&] {
+    if (throughServer)
+      RunConversionOnServer(db, *c, operations);
+    else
+      RunConversion(db, *c, operations);
+  });
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->HasErrorCode(isc_att_shutdown)) << e->what();
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"2", "<urlsub>2</urlsub>"}, {"3", "<urlsub>3</urlsub>"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostConnection, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
+
 }  // namespace
 }  // namespace ostconvert::test
