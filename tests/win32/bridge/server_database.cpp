@@ -128,16 +128,23 @@ struct TConnection {
   isc_db_handle Db;
 };
 
-unsigned NextNumber() {
-  static unsigned n = ::GetTickCount() & 0xFFFF;
-  return ++n;
+// Unique across runs at the same time (another wine prefix may hand out the same
+// process ids): the performance counter's start, then a count.
+std::string NextNumber() {
+  static const long long start = [] {
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<long long>(now.QuadPart);
+  }();
+  static unsigned n = 0;
+  return std::to_string(start) + "-" + std::to_string(++n);
 }
 
 }  // namespace
 
 TServerDatabase::TServerDatabase(const std::string& label) {
   const std::string file =
-      "ostconvert-win32-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(NextNumber()) + "-" + label;
+      "ostconvert-win32-" + std::to_string(::GetCurrentProcessId()) + "-" + NextNumber() + "-" + label;
   name_ = "Z:\\tmp\\" + file;
   linuxPath_ = "/tmp/" + file;
 }
