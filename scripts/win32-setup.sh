@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the 32-bit Windows build and its tests under wine need: the MinGW
 # cross compiler, wine with its 32-bit half, Xvfb, xdotool and xwd for the window
-# smoke test, file, zip and unzip for the program's check and its zip, and the
-# Russian locale that gives wine the windows-1251 code page.
+# smoke test, file, zip and unzip for the program's check and its zip, the Russian
+# locale that gives wine the windows-1251 code page, and winegcc with the Linux
+# i386 client library for the test-only fbclient.dll bridge.
 # Idempotent: prints nothing and changes nothing when all is there.
 set -euo pipefail
 
@@ -15,6 +16,10 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool x11-apps python3 locales
   file zip unzip
+  # the fbclient.dll bridge (a Winelib DLL over the Linux i386 client) and the
+  # loopback server that the Windows program's real runs go to
+  wine32-tools:i386 libwine-dev:i386 gcc-multilib libfbclient2:i386
+  firebird3.0-server firebird3.0-utils
 )
 
 # wine32 is an i386 package: the architecture must be known before apt can see it.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, cross-builds the 32-bit Windows program and tests it
-# under wine: the unit tests through CTest, then the window smoke test in Xvfb.
+# under wine: the unit tests through CTest (with the core's real runs through the
+# fbclient.dll bridge to the loopback Firebird server, started when it is not
+# running), then the window smoke test in Xvfb, which ends with a real run.
 # It also makes the zip for Windows (scripts/win32-package.sh) and checks it.
 # The smoke test's screenshots stay in build-win32/screenshots/.
 set -euo pipefail
@@ -26,8 +28,20 @@ unzip -tq "$zip_file"
 tests/package/win32_zip_test.py "$zip_file" build-win32 config/win32-readme.txt
 step_done zip
 
+# The real runs (through the fbclient.dll bridge) go to the loopback server; a
+# server that this script had to start, it stops again.
+started_server=0
+if ! scripts/firebird-server.sh status; then
+  scripts/firebird-server.sh start
+  started_server=1
+fi
+end_session() {
+  wine_session_stop
+  [ "$started_server" -eq 0 ] || scripts/firebird-server.sh stop
+}
+
 source tests/win32/wine-session.sh
-trap wine_session_stop EXIT
+trap end_session EXIT
 wine_session_start build-win32
 step_done "wine session"
 

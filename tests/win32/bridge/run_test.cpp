@@ -1,0 +1,208 @@
+// The Windows build's conversion run against a real database: the program's own
+// client calls (stdcall, 32-bit structures, windows-1251 file names) go through the
+// fbclient.dll beside this test to the loopback Firebird server. The databases are
+// local files in the program's eyes (Z:\tmp\...).
+#include "conversion/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/errors.h"
+#include "database/os_library.h"
+#include "server_database.h"
+#include "settings/deployment_settings.h"
+
+namespace ostconvert::win32::test {
+namespace {
+
+// SYSDBA / masterkey / WIN1251 / empty role, ./fbclient.dll beside this test, dialect 3.
+std::unique_ptr<TConversionComponents> MakeComponents() {
+  const TDeploymentSettings settings = DeploymentSettingsFromValues(
+      [](const std::string& section, const std::string& key) -> std::optional<std::string> {
+        if (section == "connection" && key == "password") return "masterkey";
+        return std::nullopt;
+      },
+      "test settings");
+  auto c = std::make_unique<TConversionComponents>();
+  ApplyDeploymentSettings(settings, os::ProgramDirectory(), c->pFIBDatabase1);
+  return c;
+}
+
+// The window's calls in order: "missing", "status TEXT", "Label5 TEXT", "Label6 TEXT".
+struct TRecordedWindow {
+  std::vector<std::string> Calls;
+  TWindowOperations Operations() {
+    TWindowOperations window;
+    window.ShowMissingFileBox = [this] { Calls.push_back("missing"); };
+    window.SetStatusCaption = [this](const std::string& text) { Calls.push_back("status " + text); };
+    window.SetCounterCaption = [this](TCounterLabel label, const std::string& text) {
+      Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+    };
+    window.ProcessPendingMessages = [] {};
+    return window;
+  }
+  std::vector<std::string> CountersOf(const std::string& label) const {
+    std::vector<std::string> texts;
+    for (const std::string& call : Calls)
+      if (call.rfind(label + " ", 0) == 0) texts.push_back(call.substr(label.size() + 1));
+    return texts;
+  }
+};
+
+template <typename E, typename F>
+std::optional<E> Thrown(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e;
+  } catch (const std::exception& other) {
+    ADD_FAILURE() << "another failure: " << other.what();
+    return std::nullopt;
+  }
+  ADD_FAILURE() << "no failure";
+  return std::nullopt;
+}
+
+const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
+
+// Rows 1..n: "<urlsub>i</urlsub>".
+void CreateWithRows(const TServerDatabase& db, int n) {
+  std::vector<std::string> statements{kDbtable};
+  for (int i = 1; i <= n; ++i)
+    statements.push_back("insert into dbtable values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) +
+                         "</urlsub>')");
+  db.Create(statements);
+}
+
+void ExpectAllEnded(TConversionComponents& c) {
+  EXPECT_FALSE(c.pFIBQuery1.Open());
+  EXPECT_FALSE(c.pFIBTransaction1.Active());
+  EXPECT_FALSE(c.pFIBTransaction2.Active());
+  EXPECT_FALSE(c.pFIBDatabase1.Connected());
+}
+
+const std::string kCyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xa8\xb8\xb9";  // windows-1251
+
+// Both passes, with their counters; windows-1251 bytes in the text and in the
+// file's name survive the trip (the name as the server's file system has it: the
+// program's check that the file exists asks wine, not the bridge).
+TEST(BridgeRun, ConvertsBothPassesWithTheirCounters) {
+  for (const std::string& label : {std::string("db.fdb"), std::string("\xe1\xe0\xe7\xe0.fdb")}) {  // "база"
+    SCOPED_TRACE(label);
+    TServerDatabase db(label);
+    db.Create({kDbtable, "insert into dbtable values (1, '<urlsub>1</urlsub>')",
+               "insert into dbtable values (2, '<urlsub>2</urlsub><url   >2</url   >')",
+               "insert into dbtable values (3, '<root>" + kCyrillic + "<urlsub>" + kCyrillic + "</urlsub></root>')",
+               "insert into dbtable values (4, '<url>plain</url>')", "insert into dbtable values (5, null)",
+               "insert into dbtable values (6, '<url   >x</url   >\xff')"});
+
+    auto c = MakeComponents();
+    TRecordedWindow window;
+    RunConversion(db.Name(), *c, window.Operations());
+
+    EXPECT_EQ(window.Calls.front(), "status Работаем");
+    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+    EXPECT_EQ(window.CountersOf("Label6"), (std::vector<std::string>{"1 / 2", "2 / 2"}));
+    EXPECT_EQ(window.Calls.back(), "status Готово");
+    const std::optional<std::string> expected[] = {"<url>1</url>",
+                                                   "<url>2</url><url>2</url>",
+                                                   "<root>" + kCyrillic + "<url>" + kCyrillic + "</url></root>",
+                                                   "<url>plain</url>",
+                                                   std::nullopt,
+                                                   "<url>x</url>\xff"};
+    for (int id = 1; id <= 6; ++id) EXPECT_EQ(db.XmldscOf(id), expected[id - 1]) << "row " << id;
+    ExpectAllEnded(*c);
+    EXPECT_EQ(db.OtherAttachmentCount(), 0);
+  }
+}
+
+// A second connection holds an uncommitted change of row 3: rows 1 and 2 are
+// converted, row 3 keeps its text, and once the lock is gone the next run
+// converts the rest.
+TEST(BridgeRun, RowLockedByASecondConnection) {
+  TServerDatabase db("locked.fdb");
+  CreateWithRows(db, 5);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  {
+    THold other(db);
+    other.Execute("update dbtable set xmldsc = 'held' where id = 3");
+    const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db.Name(), *c, window.Operations()); });
+    ASSERT_TRUE(e);
+    const std::string message = e->Message();
+    EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
+    EXPECT_EQ(e->SQLCode, -913);
+    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
+    EXPECT_NE(window.Calls.back(), "status Готово");
+    ExpectAllEnded(*c);
+    EXPECT_EQ(db.OtherAttachmentCount(), 1);  // only the holder
+    other.Rollback();
+  }
+  const std::optional<std::string> expected[] = {"<url>1</url>", "<url>2</url>", "<urlsub>3</urlsub>",
+                                                 "<urlsub>4</urlsub>", "<urlsub>5</urlsub>"};
+  for (int id = 1; id <= 5; ++id) EXPECT_EQ(db.XmldscOf(id), expected[id - 1]) << "row " << id;
+
+  TRecordedWindow again;
+  RunConversion(db.Name(), *c, again.Operations());
+  EXPECT_EQ(again.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_EQ(db.XmldscOf(5), "<url>5</url>");
+}
+
+// The server's answer about a file that is no database, word for word as the
+// Linux build shows it, with the name as the server has it; the connection stays
+// closed, so another file can be chosen at once.
+TEST(BridgeRun, FileThatIsNoDatabase) {
+  TServerDatabase notes("notes.fdb");
+  notes.WriteFile("these are notes, not a database\n");
+  TServerDatabase db("db.fdb");
+  CreateWithRows(db, 1);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(notes.Name(), *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Message(),
+            "Form1.pFIBDatabase1:\r\n"
+            "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+            "statements.\r\n"
+            "I/O error during \"read\" operation for file \"" +
+                notes.LinuxPath() +
+                "\".\r\n"
+                "File size is less than expected.\r\n");
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+  ExpectAllEnded(*c);
+
+  TRecordedWindow next;
+  RunConversion(db.Name(), *c, next.Operations());
+  EXPECT_EQ(next.CountersOf("Label5"), (std::vector<std::string>{"1 / 1"}));
+  EXPECT_EQ(db.XmldscOf(1), "<url>1</url>");
+}
+
+// The texts built from the server's status vector (SQL message, interpreted
+// lines, SQLCODE) reach the window whole: word for word what the Linux build
+// shows for the same database on the same server.
+TEST(BridgeRun, FailureTexts) {
+  TServerDatabase db("nodbtable.fdb");
+  db.Create({"create table other (id integer, xmldsc blob sub_type text)"});
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db.Name(), *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Message(),
+            "Form1.pFIBQuery1:\r\n"
+            "Undefined name.\r\n"
+            "Dynamic SQL Error.\r\n"
+            "SQL error code = -204.\r\n"
+            "Table unknown.\r\n"
+            "DBTABLE.\r\n"
+            "At line 1, column 22.\r\n");
+  EXPECT_EQ(e->SQLCode, -204);
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+  ExpectAllEnded(*c);
+  EXPECT_EQ(db.OtherAttachmentCount(), 0);
+}
+
+}  // namespace
+}  // namespace ostconvert::win32::test
