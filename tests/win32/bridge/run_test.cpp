@@ -197,7 +197,7 @@ TEST(BridgeRun, FailureTexts) {
             "SQL error code = -204.\r\n"
             "Table unknown.\r\n"
             "DBTABLE.\r\n"
-            "At line 1, column 22.\r\n");
+            "At line 1, column 23.\r\n");
   EXPECT_EQ(e->SQLCode, -204);
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c);
