@@ -18,8 +18,8 @@
 #include "cli/terminal_window.h"
 #include "conversion/check.h"
 #include "conversion/run.h"
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 #include "settings/settings_file.h"
 #include "window/window_rules.h"
 

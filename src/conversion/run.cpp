@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 
 namespace ostconvert {
 

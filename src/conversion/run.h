@@ -18,7 +18,7 @@
 #include <string>
 
 #include "conversion/passes.h"
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 
 namespace ostconvert {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_transaction.h"
 #include "database/sql_params.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/parameter_blocks.h"

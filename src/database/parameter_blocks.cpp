@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 
 namespace ostconvert {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 
 namespace ostconvert {
 

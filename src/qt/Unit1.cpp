@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QWindow>
 
-#include "database/os_library.h"
+#include "platform/os.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_file.h"

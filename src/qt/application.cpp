@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "window/window_rules.h"
 
 // The icon lives in this static library; its resources must be registered by hand.

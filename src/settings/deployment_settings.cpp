@@ -1,6 +1,6 @@
 #include "settings/deployment_settings.h"
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "database/fib_database.h"
 
 namespace ostconvert {

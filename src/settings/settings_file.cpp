@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 
 namespace ostconvert {
 

@@ -3,7 +3,7 @@
 #include <objbase.h>
 
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "window/window_rules.h"
 
 namespace ostconvert::win32 {

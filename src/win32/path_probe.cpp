@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "database/os_library.h"
+#include "platform/os.h"
 
 namespace ostconvert::win32 {
 

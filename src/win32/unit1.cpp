@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/os_library.h"
+#include "platform/os.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_file.h"
 #include "win32/application.h"

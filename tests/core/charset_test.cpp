@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

@@ -1,7 +1,7 @@
 // The connection and its transactions on their own, against the real engine.
 #include <gtest/gtest.h>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

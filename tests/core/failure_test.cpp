@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

@@ -2,7 +2,7 @@
 // run's plain-path attach falls through to the server.
 #include <gtest/gtest.h>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 
 namespace ostconvert {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "fixture.h"
 #include "run_support.h"
 #include "settings/deployment_settings.h"

@@ -5,7 +5,7 @@
 // finds its row again; a stop request ends the run cleanly.
 #include <gtest/gtest.h>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

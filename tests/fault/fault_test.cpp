@@ -28,7 +28,7 @@
 
 #include "bench/fb_direct.h"
 #include "conversion/passes.h"
-#include "database/os_library.h"
+#include "platform/os.h"
 #include "fixture.h"
 
 namespace fs = std::filesystem;

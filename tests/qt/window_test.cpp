@@ -26,7 +26,7 @@
 #include <functional>
 #include <memory>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 #include "fixture.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"

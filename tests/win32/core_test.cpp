@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "database/client_library.h"
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 #include "win32/path_probe.h"
 #include "win32_support.h"
 #include "window/window_rules.h"

@@ -14,7 +14,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
-#include "database/os_library.h"
+#include "platform/os.h"
 #include "settings/deployment_settings.h"
 #include "win32/application.h"
 #include "win32/unit1.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 #include "server_database.h"
 #include "settings/deployment_settings.h"
 

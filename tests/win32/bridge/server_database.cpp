@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "database/os_library.h"
+#include "platform/os.h"
 
 namespace ostconvert::win32::test {
 

@@ -1,4 +1,4 @@
-#include "database/os_library.h"
+#include "platform/os.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "database/errors.h"
+#include "platform/errors.h"
 
 namespace ostconvert::os {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "database/errors.h"
-#include "database/os_library.h"
+#include "platform/errors.h"
+#include "platform/os.h"
 
 namespace ostconvert::os {
 
