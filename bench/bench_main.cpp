@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -53,8 +54,10 @@ struct Options {
   bool sync = true;
   bool server = true;
   bool large = true;    // the 50,000-row set
-  bool million = true;  // the 1,000,000-row memory figure
-  bool big = true;      // the 64 MB row
+  bool million = true;  // the memory figure of many short rows
+  long long shortRows = 1000000;
+  bool quick = false;
+  bool big = true;  // the 64 MB row
   bool verify = true;
   bool instructions = false;
 };
@@ -451,19 +454,22 @@ std::string FreshCopy(const std::string& from, const std::string& work) {
   return copy;
 }
 
-Result Measure(const Dataset& d, const Mode& m, const Options& o) {
+bool Has(const std::vector<int>& ways, int w) { return std::find(ways.begin(), ways.end(), w) != ways.end(); }
+
+// Times `ways` on fresh copies of the set; ratios of ways not run stay NaN.
+Result Measure(const Dataset& d, const Mode& m, const std::vector<int>& ways, const Options& o) {
   const std::string base = o.work + "/" + d.name + (m.sync ? "-sync" : "-async") + ".fdb";
   fs::copy_file(d.path, base, fs::copy_options::overwrite_existing);
   if (m.sync) Gfix(base, "sync");
   std::vector<double> times[kWayCount], cpu[kWayCount];
   uint64_t prints[kWayCount] = {};
   Result result;
-  result.runs = d.rows > 20000 || m.sync ? std::min(o.runs, 3) : o.runs;
+  result.runs = d.rows > 20000 || m.sync || m.server ? std::min(o.runs, 3) : o.runs;
   const pid_t server = m.server ? ServerPid() : 0;
   for (int run = 0; run < result.runs; ++run) {
     // Each run starts with another way, so that no way always goes first.
-    for (int turn = 0; turn < kWayCount; ++turn) {
-      const int w = (turn + run) % kWayCount;
+    for (size_t turn = 0; turn < ways.size(); ++turn) {
+      const int w = ways[(turn + static_cast<size_t>(run)) % ways.size()];
       const std::string copy = FreshCopy(base, o.work);
       isc_db_handle holder = 0;
       // With the server holding the file, the plain path falls through to it.
@@ -484,30 +490,28 @@ Result Measure(const Dataset& d, const Mode& m, const Options& o) {
     }
   }
   fs::remove(base);
-  std::vector<double> overFloor, cpuOverFloor, overFloorCounts, cpuOverFloorCounts, overSet, beyond, counts;
-  for (int run = 0; run < result.runs; ++run) {
-    const double ours = times[kOurs][run], oursCpu = cpu[kOurs][run];
-    overFloor.push_back(times[kFloorNoCount][run] / ours);  // rows/s of ours over the floor's
-    cpuOverFloor.push_back(cpu[kFloorNoCount][run] / oursCpu);
-    overFloorCounts.push_back(times[kFloorWithCounts][run] / ours);
-    cpuOverFloorCounts.push_back(cpu[kFloorWithCounts][run] / oursCpu);
-    overSet.push_back(times[kSetBased][run] / ours);
-    beyond.push_back((ours - times[kFloorNoCount][run]) / ours);
-    counts.push_back(times[kCountsAlone][run] / ours);
-  }
-  result.overFloor = Median(overFloor);
-  result.cpuOverFloor = Median(cpuOverFloor);
-  result.overFloorCounts = Median(overFloorCounts);
-  result.cpuOverFloorCounts = Median(cpuOverFloorCounts);
-  result.overSet = Median(overSet);
-  result.beyondFloor = Median(beyond);
-  result.countsShare = Median(counts);
-  for (int w = 0; w < kWayCount; ++w) {
+  // Per run: f(ours' figure, the other way's figure); the median of those.
+  auto ratio = [&](const std::vector<double>* of, int w, double (*f)(double, double)) {
+    if (!Has(ways, kOurs) || !Has(ways, w)) return std::nan("");
+    std::vector<double> each;
+    for (int run = 0; run < result.runs; ++run) each.push_back(f(of[kOurs][run], of[w][run]));
+    return Median(each);
+  };
+  const auto overOurs = [](double ours, double other) { return other / ours; };  // as rows/s of ours over theirs
+  const auto beyond = [](double ours, double other) { return (ours - other) / ours; };
+  result.overFloor = ratio(times, kFloorNoCount, overOurs);
+  result.cpuOverFloor = ratio(cpu, kFloorNoCount, overOurs);
+  result.overFloorCounts = ratio(times, kFloorWithCounts, overOurs);
+  result.cpuOverFloorCounts = ratio(cpu, kFloorWithCounts, overOurs);
+  result.overSet = ratio(times, kSetBased, overOurs);
+  result.beyondFloor = ratio(times, kFloorNoCount, beyond);
+  result.countsShare = ratio(times, kCountsAlone, overOurs);
+  for (int w : ways) {
     result.seconds[w] = Median(times[w]);
     result.cpuSeconds[w] = Median(cpu[w]);
   }
-  for (int w = 0; w < kWayCount; ++w)
-    if (kWays[w].writes && prints[w] != prints[kOurs]) result.identical = false;
+  for (int w : ways)
+    if (kWays[w].writes && prints[w] != prints[ways.front()]) result.identical = false;
   return result;
 }
 
@@ -581,6 +585,16 @@ std::string Thousands(long long n) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// A right-aligned figure, "-" for one not measured (NaN).
+std::string Figure(double value, int width = 6, int decimals = 3) {
+  char text[64];
+  if (std::isnan(value))
+    std::snprintf(text, sizeof text, "%*s", width, "-");
+  else
+    std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+
 void PrintInstructions(const Options& o, const Dataset& realistic);
 
 constexpr double kTargetRatio = 0.95;
@@ -628,7 +642,10 @@ int Main(const Options& o) {
   plan.push_back({{"embedded, forced writes off", false, false}, {}});
   for (const Dataset& d : sets) plan.back().second.push_back(&d);
   if (o.sync) plan.push_back({{"embedded, forced writes on", true, false}, {&sets[0], &sets[1], &sets.back()}});
-  if (o.server) plan.push_back({{"loopback server, forced writes off", false, true}, {&sets[0], &sets[1]}});
+  if (o.server) {
+    plan.push_back({{"loopback server, forced writes off", false, true}, {&sets[0]}});
+    if (!o.quick) plan.back().second.push_back(&sets[1]);
+  }
 
   std::printf("\nr/s: rows written back per second (both passes), median. Ratios are medians of each run's own\n");
   std::printf("ratio of rows/s: o/nc ours over the floor with no count, o/wc over the floor with counts, o/set\n");
@@ -645,23 +662,30 @@ int Main(const Options& o) {
                 "floor wc", "set r/s", "o/nc", "cpu", "o/wc", "cpu", "o/set", "check");
     std::vector<std::string> notes;
     for (const Dataset* d : data) {
+      // All ways on the realistic set; the others keep to what their figures need.
+      std::vector<int> ways{kOurs, kFloorNoCount, kFloorWithCounts, kSetBased};
+      if (d == &realistic) ways.push_back(kCountsAlone);
+      if (d->rows > 20000 || (mode.server && d != &realistic)) ways = {kOurs, kFloorNoCount};
       Result r;
       try {
-        r = Measure(*d, mode, o);
+        r = Measure(*d, mode, ways, o);
       } catch (const std::exception& e) {
         std::printf("  %-30s not measured: %s\n", d->label.c_str(), e.what());
         if (d == &realistic) allRatiosMet = false;
         continue;
       }
-      const auto rate = [&](int w) { return static_cast<double>(d->written) / r.seconds[w]; };
+      const auto rate = [&](int w) {
+        return Figure(Has(ways, w) ? static_cast<double>(d->written) / r.seconds[w] : std::nan(""), 9, 0);
+      };
       if (!mode.sync && !mode.server && d->mix == Mix::ThreeQuarters && d->column == Column::Blob) {
         (d->rows == 5000 ? perRow5k : perRow50k) = r.seconds[kOurs] / static_cast<double>(d->written) * 1e6;
         (d->rows == 5000 ? floorPerRow5k : floorPerRow50k) =
             r.seconds[kFloorNoCount] / static_cast<double>(d->written) * 1e6;
       }
-      std::printf("  %-30s %7lld %9.0f %9.0f %9.0f %9.0f %6.3f %6.3f %6.3f %6.3f %6.3f  %s\n", d->label.c_str(),
-                  d->written, rate(kOurs), rate(kFloorNoCount), rate(kFloorWithCounts), rate(kSetBased), r.overFloor,
-                  r.cpuOverFloor, r.overFloorCounts, r.cpuOverFloorCounts, r.overSet,
+      std::printf("  %-30s %7lld %s %s %s %s %s %s %s %s %s  %s\n", d->label.c_str(), d->written, rate(kOurs).c_str(),
+                  rate(kFloorNoCount).c_str(), rate(kFloorWithCounts).c_str(), rate(kSetBased).c_str(),
+                  Figure(r.overFloor).c_str(), Figure(r.cpuOverFloor).c_str(), Figure(r.overFloorCounts).c_str(),
+                  Figure(r.cpuOverFloorCounts).c_str(), Figure(r.overSet).c_str(),
                   !o.verify                         ? "-"
                   : (r.identical && r.leftOld == 0) ? "same rows"
                                                     : "RESULTS DIFFER");
@@ -691,17 +715,17 @@ int Main(const Options& o) {
       notes.push_back(line);
     }
     for (const std::string& n : notes) std::printf("%s\n", n.c_str());
+    std::fflush(stdout);
     if (mode.server) {
       // Not timed: strace slows the client down; only the calls are counted.
       long long trips[kWayCount];
-      for (int w : {kOurs, kFloorNoCount, kFloorWithCounts})
-        trips[w] = RoundTrips(realistic.path, o.work, kWays[w].child);
+      for (int w : {kOurs, kFloorNoCount}) trips[w] = RoundTrips(realistic.path, o.work, kWays[w].child);
       const long long attach = RoundTrips(realistic.path, o.work, "attach");
       if (trips[kOurs] < 0 || attach < 0) {
         std::printf("  round trips: not counted (strace failed)\n");
       } else {
         std::printf("  round trips per written row (realistic set, beyond attach and detach, %lld):\n", attach);
-        for (int w : {kOurs, kFloorNoCount, kFloorWithCounts})
+        for (int w : {kOurs, kFloorNoCount})
           std::printf("    %-18s %8lld in all, %6.2f per row\n", kWays[w].child, trips[w],
                       static_cast<double>(trips[w] - attach) / static_cast<double>(realistic.written));
       }
@@ -730,13 +754,13 @@ int Main(const Options& o) {
   };
 
   if (o.million) {
-    const long long rows = 1000000;
-    const std::string path = o.work + "/template-short-1m.fdb";
+    const long long rows = o.shortRows;
+    const std::string path = o.work + "/template-short.fdb";
     const auto start = std::chrono::steady_clock::now();
     MakeShortTexts(path, rows);
     const long long selected = RowsSelected(Mix::Realistic, rows);
-    std::printf("\n1,000,000 rows of about 200 bytes in a BLOB, %s selected (made in %.1f s, %.0f MB),\n",
-                Thousands(selected).c_str(),
+    std::printf("\n%s rows of about 200 bytes in a BLOB, %s selected (made in %.1f s, %.0f MB),\n",
+                Thousands(rows).c_str(), Thousands(selected).c_str(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                 static_cast<double>(fs::file_size(path)) / mb);
     std::printf("peak resident memory of a process converting them:\n");
@@ -886,6 +910,8 @@ int main(int argc, char** argv) {
         o.runs = 1;
         o.large = false;
         o.sync = false;
+        o.shortRows = 200000;
+        o.quick = true;
       } else if (a == "--no-server") {
         o.server = false;
       } else if (a == "--no-sync") {
