@@ -604,16 +604,16 @@ constexpr double kBytesPerSelectedRow = 64;
 int Main(const Options& o) {
   fs::create_directories(o.work);
   ::chmod(o.work.c_str(), 0777);
-  std::printf("ostconvert benchmark: %u cores; medians of %d runs (%d for 50,000 rows and forced writes),\n",
+  std::printf("ostconvert benchmark: %u cores; medians of %d runs (%d for 50,000 rows, forced writes\n",
               std::thread::hardware_concurrency(), o.runs, std::min(o.runs, 3));
-  std::printf("each way on a fresh copy, each way first in turn; work folder %s\n\n", o.work.c_str());
+  std::printf("and the server), each way on a fresh copy, each way first in turn; work folder %s\n\n", o.work.c_str());
 
   std::vector<Dataset> sets{
-      {"realistic-20k", "realistic 20,000 x 4 KB BLOB", Column::Blob, 20000, Mix::Realistic, "", 0},
-      {"blob-5k", "5,000 x 4 KB BLOB", Column::Blob, 5000, Mix::ThreeQuarters, "", 0},
-  };
+      {"realistic-20k", "realistic 20,000 x 4 KB BLOB", Column::Blob, 20000, Mix::Realistic, "", 0}};
+  if (!o.quick) sets.push_back({"blob-5k", "5,000 x 4 KB BLOB", Column::Blob, 5000, Mix::ThreeQuarters, "", 0});
   if (o.large) sets.push_back({"blob-50k", "50,000 x 4 KB BLOB", Column::Blob, 50000, Mix::ThreeQuarters, "", 0});
-  sets.push_back({"varchar-5k", "5,000 x 4 KB VARCHAR(8000)", Column::Varchar, 5000, Mix::ThreeQuarters, "", 0});
+  if (!o.quick)
+    sets.push_back({"varchar-5k", "5,000 x 4 KB VARCHAR(8000)", Column::Varchar, 5000, Mix::ThreeQuarters, "", 0});
   const Dataset& realistic = sets.front();
   for (Dataset& d : sets) {
     d.path = o.work + "/template-" + d.name + ".fdb";
@@ -625,23 +625,28 @@ int Main(const Options& o) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 
-  // The first attach of a process loads the engine and its plugins: do it, and
-  // each way once, before anything is timed.
-  {
-    const std::string warm = o.work + "/warm.fdb", copy = o.work + "/warm-run.fdb";
-    MakeDatabase(warm, Column::Blob, 16, 4096, Mix::ThreeQuarters);
+  // The first attach of a process (or through a server) loads the engine and its
+  // plugins: do it, and each way once, before anything is timed.
+  const std::string warm = o.work + "/warm.fdb";
+  MakeDatabase(warm, Column::Blob, 16, 4096, Mix::ThreeQuarters);
+  auto warmUp = [&](bool server) {
     for (const Way& way : kWays) {
-      fs::copy_file(warm, copy, fs::copy_options::overwrite_existing);
+      const std::string copy = FreshCopy(warm, o.work);
+      isc_db_handle holder = 0;
+      if (server) holder = Attach("127.0.0.1:" + copy);
       way.run(copy);
+      if (server) Detach(holder);
+      fs::remove(copy);
     }
-    fs::remove(copy);
-    fs::remove(warm);
-  }
+  };
+  warmUp(false);
 
   std::vector<std::pair<Mode, std::vector<const Dataset*>>> plan;
   plan.push_back({{"embedded, forced writes off", false, false}, {}});
   for (const Dataset& d : sets) plan.back().second.push_back(&d);
-  if (o.sync) plan.push_back({{"embedded, forced writes on", true, false}, {&sets[0], &sets[1], &sets.back()}});
+  // Forced writes make every commit wait for the disk: the realistic set alone keeps
+  // that mode within minutes.
+  if (o.sync) plan.push_back({{"embedded, forced writes on", true, false}, {&sets[0]}});
   if (o.server) {
     plan.push_back({{"loopback server, forced writes off", false, true}, {&sets[0]}});
     if (!o.quick) plan.back().second.push_back(&sets[1]);
@@ -657,6 +662,13 @@ int Main(const Options& o) {
     // The private server of scripts/bench.sh: make sure it is up (starting is idempotent).
     const char* control = std::getenv("OSTCONVERT_SERVER_CONTROL");
     if (mode.server && control != nullptr) std::system(("'" + std::string(control) + "' start").c_str());
+    if (mode.server) {
+      try {
+        warmUp(true);
+      } catch (const std::exception&) {
+        // Measure reports what fails.
+      }
+    }
     std::printf("\n%s\n", mode.label.c_str());
     std::printf("  %-30s %7s %9s %9s %9s %9s %6s %6s %6s %6s %6s  %s\n", "data", "written", "ours r/s", "floor nc",
                 "floor wc", "set r/s", "o/nc", "cpu", "o/wc", "cpu", "o/set", "check");
@@ -806,6 +818,7 @@ int Main(const Options& o) {
                 static_cast<double>(worst) / mb, Verdict(static_cast<double>(worst) < limit));
     fs::remove(bigTemplate);
   }
+  fs::remove(warm);
   if (o.instructions) PrintInstructions(o, realistic);
   for (const Dataset& d : sets) fs::remove(d.path);
   return 0;
@@ -911,6 +924,7 @@ int main(int argc, char** argv) {
         o.large = false;
         o.sync = false;
         o.shortRows = 200000;
+        o.big = false;
         o.quick = true;
       } else if (a == "--no-server") {
         o.server = false;
