@@ -438,8 +438,9 @@ struct Result {
   double overFloor = 0, cpuOverFloor = 0;              // ours against the floor with no count
   double overFloorCounts = 0, cpuOverFloorCounts = 0;  // ours against the floor with counts
   double overSet = 0;
-  double beyondFloor = 0;  // (ours - floor, no count) / ours
-  double countsShare = 0;  // counts alone / ours
+  double beyondFloor = 0;                      // (ours - floor, no count) / ours
+  double overFloorLow = 0, overFloorHigh = 0;  // the spread of the runs' wall ratios
+  double countsShare = 0;                      // counts alone / ours
   int runs = 0;
   bool identical = true;
   long long leftOld = 0;
@@ -500,6 +501,13 @@ Result Measure(const Dataset& d, const Mode& m, const std::vector<int>& ways, co
   const auto overOurs = [](double ours, double other) { return other / ours; };  // as rows/s of ours over theirs
   const auto beyond = [](double ours, double other) { return (ours - other) / ours; };
   result.overFloor = ratio(times, kFloorNoCount, overOurs);
+  if (Has(ways, kFloorNoCount)) {
+    result.overFloorLow = result.overFloorHigh = times[kFloorNoCount][0] / times[kOurs][0];
+    for (int run = 1; run < result.runs; ++run) {
+      result.overFloorLow = std::min(result.overFloorLow, times[kFloorNoCount][run] / times[kOurs][run]);
+      result.overFloorHigh = std::max(result.overFloorHigh, times[kFloorNoCount][run] / times[kOurs][run]);
+    }
+  }
   result.cpuOverFloor = ratio(cpu, kFloorNoCount, overOurs);
   result.overFloorCounts = ratio(times, kFloorWithCounts, overOurs);
   result.cpuOverFloorCounts = ratio(cpu, kFloorWithCounts, overOurs);
@@ -710,6 +718,9 @@ int Main(const Options& o) {
                     "  target: ours at %.2f of the floor, no count, or better (realistic set, %d runs): "
                     "wall %.3f %s, cpu %.3f %s",
                     kTargetRatio, r.runs, r.overFloor, Verdict(wallMet), r.cpuOverFloor, Verdict(cpuMet));
+      notes.push_back(line);
+      std::snprintf(line, sizeof line, "          (wall ratio of single runs from %.3f to %.3f)", r.overFloorLow,
+                    r.overFloorHigh);
       notes.push_back(line);
       std::snprintf(line, sizeof line,
                     "          ours %.0f ms (cpu %.0f ms), floor no count %.0f ms (cpu %.0f ms), "
