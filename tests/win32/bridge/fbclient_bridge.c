@@ -12,8 +12,6 @@
  * port. Loading fails, with the reason on stderr, when the Linux client or one
  * of its entry points is missing. */
 #include <dlfcn.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -28,6 +26,8 @@
 
 typedef intptr_t ISC_STATUS; /* as ibase.h has it on both sides: 32 bits here */
 typedef int32_t ISC_LONG;
+/* Parameter block codes, as ibase.h has them. */
+enum { isc_dpb_version1 = 1, isc_dpb_utf8_filename = 77 };
 
 /* Every forwarded call: return type, name, parameters, arguments. */
 #define BRIDGE_CALLS(X)                                                                                                \
@@ -125,12 +125,37 @@ static short NameLength(const char* name) {
   return n > 32767 ? 0 : (short)n;
 }
 
+/* The Linux client takes a file name for one in the process's encoding and turns
+ * it into UTF-8, which fails for a Cyrillic name under the C locale; the names
+ * the bridge makes are UTF-8 already, and the parameter block says so. The
+ * caller frees the result; NULL when there is no room. */
+static char* WithUtf8FileName(const char* dpb, short dpbLength, short* newLength) {
+  const short length = dpbLength > 0 ? dpbLength : 1;
+  char* result = malloc((size_t)length + 2);
+  if (result == NULL || length > 32765) {
+    free(result);
+    return NULL;
+  }
+  if (dpbLength > 0)
+    memcpy(result, dpb, (size_t)dpbLength);
+  else
+    result[0] = isc_dpb_version1;
+  result[length] = isc_dpb_utf8_filename;
+  result[length + 1] = 0;
+  *newLength = (short)(length + 2);
+  return result;
+}
+
 ISC_STATUS WINAPI bridge_isc_attach_database(ISC_STATUS* s, short length, const char* name, void* db, short dpbLength,
                                              const char* dpb) {
   char* server = ServerName(name, length);
-  ISC_STATUS result = server != NULL && NameLength(server) > 0
-                          ? linux_isc_attach_database(s, NameLength(server), server, db, dpbLength, dpb)
-                          : linux_isc_attach_database(s, length, name, db, dpbLength, dpb);
+  short serverDpbLength = 0;
+  char* serverDpb = server != NULL ? WithUtf8FileName(dpb, dpbLength, &serverDpbLength) : NULL;
+  ISC_STATUS result =
+      server != NULL && serverDpb != NULL && NameLength(server) > 0
+          ? linux_isc_attach_database(s, NameLength(server), server, db, serverDpbLength, serverDpb)
+          : linux_isc_attach_database(s, length, name, db, dpbLength, dpb);
+  free(serverDpb);
   free(server);
   return result;
 }
@@ -138,9 +163,13 @@ ISC_STATUS WINAPI bridge_isc_attach_database(ISC_STATUS* s, short length, const 
 ISC_STATUS WINAPI bridge_isc_create_database(ISC_STATUS* s, short length, const char* name, void* db, short dpbLength,
                                              const char* dpb, short type) {
   char* server = ServerName(name, length);
-  ISC_STATUS result = server != NULL && NameLength(server) > 0
-                          ? linux_isc_create_database(s, NameLength(server), server, db, dpbLength, dpb, type)
-                          : linux_isc_create_database(s, length, name, db, dpbLength, dpb, type);
+  short serverDpbLength = 0;
+  char* serverDpb = server != NULL ? WithUtf8FileName(dpb, dpbLength, &serverDpbLength) : NULL;
+  ISC_STATUS result =
+      server != NULL && serverDpb != NULL && NameLength(server) > 0
+          ? linux_isc_create_database(s, NameLength(server), server, db, serverDpbLength, serverDpb, type)
+          : linux_isc_create_database(s, length, name, db, dpbLength, dpb, type);
+  free(serverDpb);
   free(server);
   return result;
 }
@@ -155,12 +184,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
   (void)reserved;
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
-
-  /* The Linux client turns file names into UTF-8 from the process's encoding;
-   * ours are UTF-8 already. */
-  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0 &&
-      (setlocale(LC_CTYPE, "") == NULL || strcmp(nl_langinfo(CODESET), "UTF-8") != 0))
-    setlocale(LC_CTYPE, "C.UTF-8");
 
   void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == NULL) {
