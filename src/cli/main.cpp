@@ -20,8 +20,9 @@
 #include "conversion/run.h"
 #include "platform/errors.h"
 #include "platform/os.h"
-#include "settings/settings_file.h"
-#include "window/window_rules.h"
+#include "settings/deployment_settings.h"
+#include "window/error_display.h"
+#include "window/window_texts.h"
 
 namespace {
 
@@ -164,15 +165,13 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   const bool onServer = HasServerPart(name) && !os::IsExistingFile(name);
   // The file first: a missing database says so even when the settings are missing too.
   if (!onServer && (name.empty() || !os::IsExistingFile(name))) {
-    std::fputs("Укажите файл с базой\n", stderr);
+    std::fprintf(stderr, "%s\n", kMissingFileText);
     return {kExitUsage, "no such database file"};
   }
   TTerminalWindow window(stderr, isatty(fileno(stderr)) != 0);
   try {
-    TDeploymentSettings settings = LoadDeploymentSettings(options.SettingsPath);
-    TakeCredentialsFromEnvironment(settings);
     TConversionComponents components;
-    ApplyDeploymentSettings(settings, programDirectory, components.pFIBDatabase1);
+    LoadSettingsInto(options.SettingsPath, programDirectory, components.pFIBDatabase1, TakeCredentialsFromEnvironment);
     // The file that was checked is the file opened: a relative name could also be
     // an alias of the server's, or read as a server part.
     const std::string database = onServer ? name : os::AbsolutePath(name);

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "window/window_texts.h"
+
 namespace ostconvert {
 
-const char* PassCaption(TCounterLabel label) {
-  return label == TCounterLabel::Label5 ? "'urlsub'-=>'url'" : "'url   '-=>'url'";
-}
+const char* PassCaption(TCounterLabel label) { return kPassCaptions[label == TCounterLabel::Label5 ? 0 : 1]; }
 
 std::string ProgressRate(int done, int total, double seconds) {
   if (done <= 0 || seconds <= 0) return "";
@@ -28,7 +28,7 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
   return TWindowOperations{
       [this] {
         missingFileShown_ = true;
-        std::fprintf(out_, "Укажите файл с базой\n");
+        std::fprintf(out_, "%s\n", kMissingFileText);
       },
       [this](const std::string& text) {
         EndCounterLine();

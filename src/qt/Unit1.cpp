@@ -8,8 +8,8 @@
 #include "platform/os.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
-#include "settings/settings_file.h"
-#include "window/window_rules.h"
+#include "window/text_encoding.h"
+#include "window/window_texts.h"
 
 namespace ostconvert {
 
@@ -29,6 +29,9 @@ TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWi
   ClientArea->setBackgroundRole(QPalette::Button);
   ScrollArea->viewport()->setBackgroundRole(QPalette::Button);
 
+  // The passes' captions are the ones every front end shows.
+  Label3->setText(QString::fromUtf8(kPassCaptions[0]));
+  Label4->setText(QString::fromUtf8(kPassCaptions[1]));
   // Labels that size themselves to their text keep their place and take the
   // width and height of their text in the font actually used.
   for (QLabel* label : {Label2, Label3, Label4}) label->adjustSize();
@@ -42,9 +45,7 @@ TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWi
 }
 
 void TForm1::FormCreate() {
-  Memo1->appendPlainText(QStringLiteral("Пользуясь случаем, передаю привет форуму forum.example.org :)"));
-  Memo1->appendPlainText(QString());
-  Memo1->appendPlainText(QStringLiteral("Всегда ваш, Mirtovan :)"));
+  for (const char* line : kGreetingLines) Memo1->appendPlainText(QString::fromUtf8(line));
 }
 
 void TForm1::ShowWithCommand(TShowCommand command) {
@@ -111,15 +112,14 @@ void TForm1::Button1Click() {
     return;
   }
   // The settings are read at every Start, so that an edited file counts at once.
-  const TDeploymentSettings settings = LoadDeploymentSettings(settingsPath_.toStdString());
-  ApplyDeploymentSettings(settings, programDirectory_.toStdString(), components_.pFIBDatabase1);
+  LoadSettingsInto(settingsPath_.toStdString(), programDirectory_.toStdString(), components_.pFIBDatabase1);
   RunConversion(fileName, components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Укажите файл с базой"),
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kMissingFileCaption), QString::fromUtf8(kMissingFileText),
                   QMessageBox::Ok, this);
-  box.exec();
+  TApplication::Instance()->ExecMessageBox(box);
 }
 
 TWindowOperations TForm1::WindowOperations() {

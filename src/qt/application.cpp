@@ -7,7 +7,8 @@
 #include <QWidget>
 
 #include "platform/errors.h"
-#include "window/window_rules.h"
+#include "window/error_display.h"
+#include "window/text_encoding.h"
 
 // The icon lives in this static library; its resources must be registered by hand.
 static void InitResources() { Q_INIT_RESOURCE(ostconvert); }
@@ -38,7 +39,12 @@ void TApplication::ShowException(const std::exception* failure) {
   box.setTextFormat(Qt::PlainText);
   // Every window of the program waits for the box, not only the one it covers.
   box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  ExecMessageBox(box);
+}
+
+QMessageBox::StandardButton TApplication::ExecMessageBox(QMessageBox& box) {
+  if (messageBoxAnswer_) return messageBoxAnswer_(box);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void TApplication::Guard(const std::function<void()>& handler) noexcept {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -36,10 +37,18 @@ class TApplication : public QApplication {
   // Handles every pending event and returns when none is left; never waits.
   void ProcessPendingMessages();
 
+  // Shows a modal message box and gives the button that closed it. Every box of
+  // the program goes through here, so that a test can answer in the user's place:
+  // with an answer set, the box is handed to it instead of being shown.
+  using TMessageBoxAnswer = std::function<QMessageBox::StandardButton(const QMessageBox&)>;
+  QMessageBox::StandardButton ExecMessageBox(QMessageBox& box);
+  void SetMessageBoxAnswer(TMessageBoxAnswer answer) { messageBoxAnswer_ = std::move(answer); }
+
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
   QString title_;
+  TMessageBoxAnswer messageBoxAnswer_;
 };
 
 }  // namespace ostconvert

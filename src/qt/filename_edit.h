@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "window/window_rules.h"
+#include "window/file_field.h"
 
 class QToolButton;
 

@@ -2,15 +2,14 @@
 
 #include "platform/errors.h"
 #include "database/fib_database.h"
+#include "settings/settings_file.h"
 
 namespace ostconvert {
 
 namespace {
-#ifdef _WIN32
-constexpr const char* kDefaultLibrary = "./fbclient.dll";
-#else
-constexpr const char* kDefaultLibrary = "libfbclient.so.2";
-#endif
+// Set by the build (src/settings/CMakeLists.txt), which writes the Windows
+// settings file with the same name.
+constexpr const char* kDefaultLibrary = OSTCONVERT_DEFAULT_LIBRARY;
 }  // namespace
 
 TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName) {
@@ -55,6 +54,14 @@ void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::str
   database.SQLDialect = settings.SQLDialect;
   database.LibraryName = settings.LibraryName;
   database.ProgramDirectory = programDirectory;
+}
+
+TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
+                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust) {
+  TDeploymentSettings settings = LoadDeploymentSettings(path);
+  if (adjust) adjust(settings);
+  ApplyDeploymentSettings(settings, programDirectory, database);
+  return settings;
 }
 
 }  // namespace ostconvert

@@ -22,6 +22,8 @@ struct TDeploymentSettings {
   std::string SqlRoleName;
   std::string LibraryName;
   int SQLDialect = 3;
+
+  bool operator==(const TDeploymentSettings&) const = default;
 };
 
 // section, key -> the value, or nullopt when absent
@@ -36,6 +38,17 @@ std::vector<std::string> DBParamsLines(const TDeploymentSettings& settings);
 // name with a folder part is looked for.
 void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
                              TpFIBDatabase& database);
+
+// What a front end changes in the settings after they are read and before they
+// are applied (the command line takes ISC_USER and ISC_PASSWORD).
+using TSettingsAdjustment = std::function<void(TDeploymentSettings&)>;
+
+// The one way a front end gives the connection its settings: reads the settings
+// file at path (LoadDeploymentSettings, settings_file.h), lets adjust change them
+// when it is given, applies them (ApplyDeploymentSettings) and returns them.
+// Throws what the reading throws; the connection is then left as it was.
+TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
+                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust = nullptr);
 
 // The settings file's name, beside the program.
 inline constexpr const char* kSettingsFileName = "ostconvert.conf";

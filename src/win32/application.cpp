@@ -4,7 +4,7 @@
 
 
 #include "platform/errors.h"
-#include "window/window_rules.h"
+#include "window/error_display.h"
 
 namespace ostconvert::win32 {
 
@@ -35,7 +35,7 @@ void TApplication::Handle(MSG& msg) {
   ::DispatchMessageA(&msg);
 }
 
-void TApplication::ProcessMessages() {
+void TApplication::ProcessPendingMessages() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -62,11 +62,11 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
   try {
     handler();
   } catch (...) {
-    HandleException(std::current_exception());
+    ShowException(std::current_exception());
   }
 }
 
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
+void TApplication::ShowException(std::exception_ptr failure) noexcept {
   if (HWND capture = ::GetCapture()) ::SendMessageA(capture, WM_CANCELMODE, 0, 0);
   try {
     std::rethrow_exception(failure);

@@ -36,14 +36,14 @@ class TApplication {
 
   // Handles every waiting message and returns as soon as the queue is empty. A quit
   // message marks the application as ending.
-  void ProcessMessages();
+  void ProcessPendingMessages();
   // Handles messages, waiting for them, until the application is ending.
   void Run();
 
   // Runs an event handler; what it throws goes to the default error display.
   void Guard(const std::function<void()>& handler) noexcept;
   // The default error display of one failure (nothing for EAbort).
-  void HandleException(std::exception_ptr failure) noexcept;
+  void ShowException(std::exception_ptr failure) noexcept;
   void ShowErrorText(const std::string& message) noexcept;
 
  private:

@@ -15,18 +15,4 @@ TPathProbe Win32PathProbe() {
           '\\'};
 }
 
-std::string Utf8To1251(const std::string& text) {
-  if (text.empty()) return text;
-  const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-  if (n <= 0) return text;
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  const int m = ::WideCharToMultiByte(1251, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  if (m <= 0) return text;
-  std::string out(static_cast<size_t>(m), '\0');
-  ::WideCharToMultiByte(1251, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace ostconvert::win32

@@ -4,9 +4,10 @@
 
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
-#include "settings/settings_file.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
+#include "window/text_encoding.h"
+#include "window/window_texts.h"
 
 namespace ostconvert::win32 {
 
@@ -151,8 +152,8 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
                                 handle_, Id(kGroupBox1), instance, nullptr);
   ::SendMessageA(GroupBox1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Subclass(GroupBox1, &GroupBoxProc);
-  Label3 = CreateLabel(GroupBox1, kLabel3, "'urlsub'-=>'url'", 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
-  Label4 = CreateLabel(GroupBox1, kLabel4, "'url   '-=>'url'", 8, 60, 71, 13, SS_LEFTNOWORDWRAP, true, true);
+  Label3 = CreateLabel(GroupBox1, kLabel3, kPassCaptions[0], 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
+  Label4 = CreateLabel(GroupBox1, kLabel4, kPassCaptions[1], 8, 60, 71, 13, SS_LEFTNOWORDWRAP, true, true);
   Label5 = CreateLabel(GroupBox1, kLabel5, "0 / 0", 112, 36, 72, 13, SS_LEFTNOWORDWRAP, false, false);
   Label6 = CreateLabel(GroupBox1, kLabel6, "0 / 0", 112, 60, 73, 13, SS_LEFTNOWORDWRAP, false, false);
 
@@ -219,16 +220,15 @@ void TForm1::Show(int showCommand) {
 
 void TForm1::FormCreate() {
   // Three lines added to an empty memo, each ending in a line break.
-  ::SetWindowTextA(Memo1,
-                   "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n"
-                   "\r\n"
-                   "Всегда ваш, Mirtovan :)\r\n");
+  std::string text;
+  for (const char* line : kGreetingLines) text += std::string(line) + "\r\n";
+  ::SetWindowTextA(Memo1, text.c_str());
 }
 
 TWindowOperations TForm1::Operations() {
   TWindowOperations operations;
   operations.ShowMissingFileBox = [this] {
-    ::MessageBoxA(handle_, "Укажите файл с базой", "Ошибка", MB_OK | MB_ICONERROR);
+    ::MessageBoxA(handle_, kMissingFileText, kMissingFileCaption, MB_OK | MB_ICONERROR);
   };
   operations.SetStatusCaption = [this](const std::string& text) {
     ::SetWindowTextA(Label1, Utf8To1251(text).c_str());
@@ -236,7 +236,7 @@ TWindowOperations TForm1::Operations() {
   operations.SetCounterCaption = [this](TCounterLabel label, const std::string& text) {
     ::SetWindowTextA(label == TCounterLabel::Label5 ? Label5 : Label6, Utf8To1251(text).c_str());
   };
-  operations.ProcessPendingMessages = [this] { application_.ProcessMessages(); };
+  operations.ProcessPendingMessages = [this] { application_.ProcessPendingMessages(); };
   return operations;
 }
 
@@ -252,8 +252,7 @@ void TForm1::Button1Click() {
     return;
   }
   const std::string folder = os::ProgramDirectory();
-  ApplyDeploymentSettings(LoadDeploymentSettings(os::JoinPath(folder, kSettingsFileName)), folder,
-                          Components.pFIBDatabase1);
+  LoadSettingsInto(os::JoinPath(folder, kSettingsFileName), folder, Components.pFIBDatabase1);
   RunConversion(fileName, Components, Operations());
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "conversion/run.h"
-#include "win32/file_name_edit.h"
+#include "win32/filename_edit.h"
 
 namespace ostconvert::win32 {
 
@@ -43,7 +43,7 @@ class TForm1 {
   HWND Label4 = nullptr;
   HWND Label5 = nullptr;
   HWND Label6 = nullptr;
-  TFilenameEdit JvFilenameEdit1;
+  TJvFilenameEdit JvFilenameEdit1;
   HWND Memo1 = nullptr;
 
   // pFIBDatabase1, pFIBTransaction1, pFIBTransaction2, pFIBQuery1, pFIBQuery2.

@@ -30,15 +30,6 @@ TDeploymentSettings With(std::string password, std::string userName = "SYSDBA", 
   return {std::move(userName), std::move(password), std::move(lcCtype), std::move(role), std::move(library), dialect};
 }
 
-void ExpectSettings(const TDeploymentSettings& s, const TDeploymentSettings& expected) {
-  EXPECT_EQ(s.UserName, expected.UserName);
-  EXPECT_EQ(s.Password, expected.Password);
-  EXPECT_EQ(s.LcCtype, expected.LcCtype);
-  EXPECT_EQ(s.SqlRoleName, expected.SqlRoleName);
-  EXPECT_EQ(s.LibraryName, expected.LibraryName);
-  EXPECT_EQ(s.SQLDialect, expected.SQLDialect);
-}
-
 TEST(SettingsFileText, ValuesAreReadAsWritten) {
   const TGood cases[] = {
       {"; Deployment settings\n[connection]\nuser_name=SYSDBA\npassword=masterkey\nlc_ctype=WIN1251\nsql_role_name=\n"
@@ -72,7 +63,7 @@ TEST(SettingsFileText, ValuesAreReadAsWritten) {
   for (const TGood& c : cases) {
     SCOPED_TRACE(c.Text);
     try {
-      ExpectSettings(DeploymentSettingsFromText(c.Text, "x.conf"), c.Expected);
+      EXPECT_EQ(DeploymentSettingsFromText(c.Text, "x.conf"), c.Expected);
     } catch (const Exception& e) {
       ADD_FAILURE() << e.what();
     }
@@ -144,7 +135,7 @@ class SettingsFileOnDisk : public ::testing::Test {
 
 TEST_F(SettingsFileOnDisk, ReadsTheFileAsItsTextAndNamesItInFailures) {
   std::string path = Write("ostconvert.conf", "[connection]\r\npassword=\"a,b;c\"\r\nuser_name = OWNER\r\n");
-  ExpectSettings(LoadDeploymentSettings(path), With("a,b;c", "OWNER"));
+  EXPECT_EQ(LoadDeploymentSettings(path), With("a,b;c", "OWNER"));
 
   path = Write("typo.conf", "[connection]\npassword=p\nlc_ctyp=UTF8\n");
   EXPECT_EQ(FailureOf(path), "Settings file " + path + ": line 3: unknown key lc_ctyp in [connection].");

@@ -29,12 +29,7 @@ TDeploymentSettings FromValues(const TValues& values) {
 
 TEST(DeploymentSettings, DefaultsApplyToAbsentValues) {
   const TDeploymentSettings s = FromValues({{"connection/password", "abcdefghi"}});
-  EXPECT_EQ(s.UserName, "SYSDBA");
-  EXPECT_EQ(s.Password, "abcdefghi");
-  EXPECT_EQ(s.LcCtype, "WIN1251");
-  EXPECT_EQ(s.SqlRoleName, "");
-  EXPECT_EQ(s.LibraryName, "libfbclient.so.2");
-  EXPECT_EQ(s.SQLDialect, 3);
+  EXPECT_EQ(s, (TDeploymentSettings{"SYSDBA", "abcdefghi", "WIN1251", "", "libfbclient.so.2", 3}));
   EXPECT_EQ(DBParamsLines(s),
             (std::vector<std::string>{"user_name=SYSDBA", "password=abcdefghi", "lc_ctype=WIN1251", "sql_role_name="}));
 }
@@ -70,12 +65,8 @@ TEST(SettingsFile, InstalledCopyIsOwnerOnlyAndComplete) {
   ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const TDeploymentSettings s = LoadDeploymentSettings(path);
-  EXPECT_EQ(s.UserName, "SYSDBA");
   EXPECT_FALSE(s.Password.empty());
-  EXPECT_EQ(s.LcCtype, "WIN1251");
-  EXPECT_EQ(s.SqlRoleName, "");
-  EXPECT_EQ(s.LibraryName, "libfbclient.so.2");
-  EXPECT_EQ(s.SQLDialect, 3);
+  EXPECT_EQ(s, (TDeploymentSettings{"SYSDBA", s.Password, "WIN1251", "", "libfbclient.so.2", 3}));
 }
 
 }  // namespace

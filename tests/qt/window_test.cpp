@@ -1,5 +1,6 @@
 // The main window, driven as a user drives it (offscreen), against the real
-// Firebird engine. Message boxes are answered from a timer while they are up.
+// Firebird engine. Message boxes are answered through the application's answer
+// seam in the user's place.
 //
 // With --screenshot FILE (under a real display) it shows the window after a
 // conversion and saves what the screen shows of it.
@@ -30,7 +31,7 @@
 #include "fixture.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
-#include "window/window_rules.h"
+#include "window/error_display.h"
 
 using namespace ostconvert;
 namespace fx = ostconvert::fixture;
@@ -53,27 +54,30 @@ struct SeenBox {
   QList<QMessageBox::StandardButton> buttons;
 };
 
+// Answers the program's next message box in the user's place, for as long as it lives.
 class BoxAnswerer {
  public:
   BoxAnswerer() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
+    TApplication::Instance()->SetMessageBoxAnswer([this](const QMessageBox& box) {
+      // One press of Start shows one box at most.
+      if (seen_.shown) {
+        QTest::qFail(qPrintable(QStringLiteral("a second message box: ") + box.text()), __FILE__, __LINE__);
+        return QMessageBox::Ok;
+      }
       seen_.shown = true;
-      seen_.title = box->windowTitle();
-      seen_.text = box->text();
-      seen_.icon = box->icon();
-      for (QAbstractButton* b : box->buttons()) seen_.buttons << box->standardButton(b);
-      timer_.stop();
-      box->button(QMessageBox::Ok)->click();
+      seen_.title = box.windowTitle();
+      seen_.text = box.text();
+      seen_.icon = box.icon();
+      for (QAbstractButton* b : box.buttons()) seen_.buttons << box.standardButton(b);
+      return QMessageBox::Ok;
     });
-    timer_.start();
   }
+  ~BoxAnswerer() { TApplication::Instance()->SetMessageBoxAnswer(nullptr); }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
   const SeenBox& Seen() const { return seen_; }
 
  private:
-  QTimer timer_;
   SeenBox seen_;
 };
 

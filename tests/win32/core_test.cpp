@@ -8,7 +8,7 @@
 #include "platform/os.h"
 #include "win32/path_probe.h"
 #include "win32_support.h"
-#include "window/window_rules.h"
+#include "window/file_field.h"
 
 namespace ostconvert::win32::test {
 namespace {

@@ -1,7 +1,7 @@
 // The Win32 window on the real system (under wine here): its controls as the form
 // describes them, the file field's drop and line-break rules, and Start: the
 // missing-file box, Start disabled while a run goes on, and the default error
-// display of a run that cannot load the client library.
+// display of a run that cannot load the client library, as one table.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <commdlg.h>
@@ -175,15 +176,15 @@ class WindowTest : public ::testing::Test {
     form_ = std::make_unique<TForm1>(application_);
     application_.SetMainWindow(form_->Handle());
     form_->Show(SW_SHOWNORMAL);
-    application_.ProcessMessages();
+    application_.ProcessPendingMessages();
   }
   void TearDown() override {
     form_.reset();
-    application_.ProcessMessages();
+    application_.ProcessPendingMessages();
   }
   void Click(HWND button) {
     ::SendMessageA(button, BM_CLICK, 0, 0);
-    application_.ProcessMessages();
+    application_.ProcessPendingMessages();
   }
   TApplication application_;
   std::unique_ptr<TForm1> form_;
@@ -265,7 +266,7 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
 }
 
 TEST_F(WindowTest, FieldTakesTheFirstDroppedFileAndCutsAtALineBreak) {
-  TFilenameEdit& field = form_->JvFilenameEdit1;
+  TJvFilenameEdit& field = form_->JvFilenameEdit1;
   EXPECT_NE(::GetWindowLongA(field.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
   struct TDrop {
     std::vector<std::string> Paths;
@@ -303,21 +304,44 @@ class TSettingsFileAway {
   bool moved_ = false;
 };
 
-TEST_F(WindowTest, StartWithNoFileShowsTheMissingFileBox) {
+// Start, by what the field names: no existing file shows the missing-file box
+// (before the settings are read: no settings file for those rows) while the run
+// is on; a file with no client library ends the run and the default error
+// display shows the failure.
+TEST_F(WindowTest, StartShowsOneBoxByWhatTheFieldNames) {
   TScratchFolder scratch;
-  // The field is checked before the settings are read: no settings file here.
-  TSettingsFileAway away;
-  ASSERT_TRUE(away.Moved());
-  for (const std::string& text : {std::string(), scratch.Path(), scratch.Path() + "\\none.fdb"}) {
-    SCOPED_TRACE(text);
-    form_->JvFilenameEdit1.SetText(text);
+  struct TStartCase {
+    std::string FieldText;
+    bool NoSettingsFile;
+    std::string Caption;
+    std::string Text;
+    bool StartEnabledWhileShown;
+    std::string Status;
+  } cases[] = {
+      {"", true, "Ошибка", "Укажите файл с базой", false, ""},
+      {scratch.Path(), true, "Ошибка", "Укажите файл с базой", false, ""},
+      {scratch.Path() + "\\none.fdb", true, "Ошибка", "Укажите файл с базой", false, ""},
+      // The settings beside this program name ./fbclient.dll, and none is there.
+      {scratch.File("base.fdb"), false, "win32_window_test", "Can't load library ./fbclient.dll ", true, "Работаем"},
+      {scratch.File("моя база.fdb"), false, "win32_window_test", "Can't load library ./fbclient.dll ", true,
+       "Работаем"},
+  };
+  for (const TStartCase& c : cases) {
+    SCOPED_TRACE(c.FieldText);
+    std::optional<TSettingsFileAway> away;
+    if (c.NoSettingsFile) {
+      away.emplace();
+      ASSERT_TRUE(away->Moved());
+    }
+    form_->JvFilenameEdit1.SetText(c.FieldText);
     TBoxWatch watch(form_->Button1);
     Click(form_->Button1);
     ASSERT_EQ(watch.Shown.size(), 1u);
-    EXPECT_EQ(watch.Shown[0].Caption, "Ошибка");
-    EXPECT_EQ(watch.Shown[0].Text, "Укажите файл с базой");
-    EXPECT_FALSE(watch.Shown[0].StartEnabled) << "Start waits while the run is on";
-    EXPECT_EQ(Text(form_->Label1), "");
+    EXPECT_EQ(watch.Shown[0].Caption, c.Caption);
+    EXPECT_EQ(watch.Shown[0].Text, c.Text);
+    EXPECT_EQ(watch.Shown[0].StartEnabled, c.StartEnabledWhileShown)
+        << "the missing-file box waits while the run is on; a failure is shown once the run has ended";
+    EXPECT_EQ(Text(form_->Label1), c.Status);
     EXPECT_EQ(Text(form_->Label5), "0 / 0");
     EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
     EXPECT_EQ(::GetFocus(), form_->Button1) << "Start has the focus again";
@@ -328,30 +352,14 @@ TEST_F(WindowTest, EnterPressesTheFocusedStartAfterTheFocusWentRound) {
   // Keys as the keyboard queues them: Tab three times goes round to Start again.
   for (int i = 0; i < 3; ++i) {
     ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-    application_.ProcessMessages();
+    application_.ProcessPendingMessages();
   }
   ASSERT_EQ(::GetFocus(), form_->Button1);
   TBoxWatch watch(form_->Button1);
   ::PostMessageA(form_->Button1, WM_KEYDOWN, VK_RETURN, 0);
-  application_.ProcessMessages();
+  application_.ProcessPendingMessages();
   ASSERT_EQ(watch.Shown.size(), 1u);
   EXPECT_EQ(watch.Shown[0].Caption, "Ошибка");
-}
-
-TEST_F(WindowTest, RunWithoutTheClientLibraryReachesTheDefaultErrorDisplay) {
-  // The settings beside this program name ./fbclient.dll, and none is there.
-  TScratchFolder scratch;
-  for (const std::string& file : {scratch.File("base.fdb"), scratch.File("моя база.fdb")}) {
-    SCOPED_TRACE(file);
-    form_->JvFilenameEdit1.SetText(file);
-    TBoxWatch watch(form_->Button1);
-    Click(form_->Button1);
-    ASSERT_EQ(watch.Shown.size(), 1u);
-    EXPECT_EQ(watch.Shown[0].Caption, "win32_window_test");
-    EXPECT_EQ(watch.Shown[0].Text, "Can't load library ./fbclient.dll ");
-    EXPECT_TRUE(watch.Shown[0].StartEnabled) << "the run has ended when the failure is shown";
-    EXPECT_EQ(Text(form_->Label1), "Работаем");
-  }
 }
 
 TEST_F(WindowTest, BrowseDialogStartsAtTheFieldsFolderAndRemembersTheChoice) {
@@ -359,7 +367,7 @@ TEST_F(WindowTest, BrowseDialogStartsAtTheFieldsFolderAndRemembersTheChoice) {
   const std::string first = scratch.Folder("first dir");
   scratch.Folder("second");
   const std::string chosen = scratch.File("second\\my base.fdb");
-  TFilenameEdit& field = form_->JvFilenameEdit1;
+  TJvFilenameEdit& field = form_->JvFilenameEdit1;
 
   // The field names a file, not there yet, in an existing folder.
   field.SetText("\"" + first + "\\new.fdb\"");
@@ -402,7 +410,7 @@ TEST_F(WindowTest, SmallerWindowScrollsAndNothingIsAnchored) {
   TForm1& f = *form_;
   const RECT start = BoundsInParent(f.Button1);
   ::SetWindowPos(f.Handle(), nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
-  application_.ProcessMessages();
+  application_.ProcessPendingMessages();
   EXPECT_NE(::GetWindowLongA(f.Handle(), GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_NE(::GetWindowLongA(f.Handle(), GWL_STYLE) & WS_HSCROLL, 0);
   ::SendMessageA(f.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
@@ -414,7 +422,7 @@ TEST_F(WindowTest, SmallerWindowScrollsAndNothingIsAnchored) {
   for (int show : {SW_RESTORE, SW_MAXIMIZE}) {
     if (show == SW_RESTORE) ::SetWindowPos(f.Handle(), nullptr, 0, 0, 352, 368, SWP_NOMOVE | SWP_NOZORDER);
     ::ShowWindow(f.Handle(), show);
-    application_.ProcessMessages();
+    application_.ProcessPendingMessages();
     EXPECT_EQ(::GetWindowLongA(f.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0) << show;
     const RECT now = BoundsInParent(f.Button1);
     EXPECT_EQ(now.left, start.left) << show;

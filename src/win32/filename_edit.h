@@ -1,4 +1,4 @@
-// TFilenameEdit: the file field, a one-line edit with a browse button at its
+// TJvFilenameEdit: the file field, a one-line edit with a browse button at its
 // right end.
 //
 // The field suggests files and folders of the file system while the user types,
@@ -18,11 +18,11 @@ namespace ostconvert::win32 {
 
 class TApplication;
 
-class TFilenameEdit {
+class TJvFilenameEdit {
  public:
-  explicit TFilenameEdit(TApplication& application) : application_(application) {}
-  TFilenameEdit(const TFilenameEdit&) = delete;
-  TFilenameEdit& operator=(const TFilenameEdit&) = delete;
+  explicit TJvFilenameEdit(TApplication& application) : application_(application) {}
+  TJvFilenameEdit(const TJvFilenameEdit&) = delete;
+  TJvFilenameEdit& operator=(const TJvFilenameEdit&) = delete;
 
   // Settings, fixed before Create.
   std::string Filter;       // pairs of description and pattern, separated by "|"

@@ -1,7 +1,7 @@
-// The rules that every front end's window follows, pure and shared: the value of
-// the file field, what the browse dialog is offered, the application's title and
-// the text of the default error display. Texts are bytes (UTF-8 on Linux,
-// windows-1251 on Windows).
+// The file field's rules, pure and shared by every window: the FileName value of
+// the field's text, what the browse dialog is offered, and how a path from the
+// dialog, a drop or a paste becomes the field's text. Texts are bytes (UTF-8 on
+// Linux, windows-1251 on Windows).
 #pragma once
 
 #include <functional>
@@ -37,28 +37,11 @@ struct TDialogProposal {
 };
 TDialogProposal ProposeDialogFile(const std::string& fileName, const TPathProbe& probe);
 
-// The application's title from the program file's path: the name without its
-// folder, cut before its first full stop, every letter after the first in lower
-// case (ASCII and Cyrillic; the first character unchanged). A path that is not
-// valid UTF-8 is read as windows-1251.
-std::string ApplicationTitle(const std::string& programPath);
-
-// The default error display's text: "." appended when the message is not empty
-// and its last character's code is above that of "." (46).
-std::string ErrorDisplayText(const std::string& message);
-
 // A path as the field takes it from the dialog or a drop: in double quotes when it
 // holds a blank and does not begin with a double quote already.
 std::string QuotedWhenBlank(const std::string& path);
 
 // Pasted or typed text is cut before its first line feed or carriage return.
 std::string CutAtLineBreak(const std::string& text);
-
-// Messages reach a window as bytes of either kind: our own texts in UTF-8, the
-// server's in windows-1251. Valid UTF-8 is returned as it is, anything else is
-// decoded as windows-1251.
-bool IsValidUtf8(const std::string& bytes);
-std::string Windows1251ToUtf8(const std::string& bytes);
-std::string MessageAsUtf8(const std::string& bytes);
 
 }  // namespace ostconvert

@@ -1,4 +1,4 @@
-#include "win32/file_name_edit.h"
+#include "win32/filename_edit.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -8,7 +8,7 @@
 
 #include "win32/application.h"
 #include "win32/path_probe.h"
-#include "window/window_rules.h"
+#include "window/file_field.h"
 
 namespace ostconvert::win32 {
 
@@ -42,7 +42,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void TFilenameEdit::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font) {
+void TJvFilenameEdit::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font) {
   edit_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, left, top, width,
                             height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -56,14 +56,14 @@ void TFilenameEdit::Create(HWND parent, int id, int left, int top, int width, in
 
   ::SetWindowLongPtrA(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   editProc_ = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFilenameEdit::EditProc)));
+      ::SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TJvFilenameEdit::EditProc)));
 
   ::DragAcceptFiles(edit_, TRUE);
   // Suggestions only: the field never completes the typed text by itself.
   ::SHAutoComplete(edit_, SHACF_FILESYSTEM | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF);
 }
 
-void TFilenameEdit::PlaceButton() {
+void TJvFilenameEdit::PlaceButton() {
   RECT client;
   ::GetClientRect(edit_, &client);
   ::MoveWindow(button_, client.right - kButtonWidth, 0, kButtonWidth, client.bottom, TRUE);
@@ -71,20 +71,20 @@ void TFilenameEdit::PlaceButton() {
   ::SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, kButtonWidth + 2));
 }
 
-std::string TFilenameEdit::Text() const { return WindowText(edit_); }
+std::string TJvFilenameEdit::Text() const { return WindowText(edit_); }
 
-void TFilenameEdit::SetText(const std::string& text) { ::SetWindowTextA(edit_, text.c_str()); }
+void TJvFilenameEdit::SetText(const std::string& text) { ::SetWindowTextA(edit_, text.c_str()); }
 
-std::string TFilenameEdit::FileName() const { return FileNameValue(Text(), Win32PathProbe()); }
+std::string TJvFilenameEdit::FileName() const { return FileNameValue(Text(), Win32PathProbe()); }
 
-void TFilenameEdit::Change() {
+void TJvFilenameEdit::Change() {
   const std::string text = Text();
   if (text.find_first_of("\r\n") == std::string::npos) return;
   SetText(CutAtLineBreak(text));
   ::SendMessageA(edit_, EM_SETSEL, static_cast<WPARAM>(-1), -1);
 }
 
-void TFilenameEdit::DoClick() {
+void TJvFilenameEdit::DoClick() {
   const TDialogProposal proposal = ProposeDialogFile(FileName(), Win32PathProbe());
   if (proposal.Valid) {
     if (!proposal.StartFolder.empty()) InitialDir = proposal.StartFolder;
@@ -122,7 +122,7 @@ void TFilenameEdit::DoClick() {
   SetText(QuotedWhenBlank(path));
 }
 
-void TFilenameEdit::DropFiles(HDROP drop) {
+void TJvFilenameEdit::DropFiles(HDROP drop) {
   const UINT n = ::DragQueryFileA(drop, 0, nullptr, 0);
   std::string path(n + 1, '\0');
   const UINT got = ::DragQueryFileA(drop, 0, path.data(), n + 1);
@@ -131,12 +131,12 @@ void TFilenameEdit::DropFiles(HDROP drop) {
   if (!path.empty()) SetText(QuotedWhenBlank(path));
 }
 
-LRESULT CALLBACK TFilenameEdit::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TFilenameEdit*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+LRESULT CALLBACK TJvFilenameEdit::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TJvFilenameEdit*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
   return self->HandleEditMessage(message, wParam, lParam);
 }
 
-LRESULT TFilenameEdit::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TJvFilenameEdit::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {

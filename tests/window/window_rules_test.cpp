@@ -1,10 +1,13 @@
-// The shared window rules, as tables of cases.
-#include "window/window_rules.h"
-
+// The shared window rules, as tables of cases. They need neither a window nor a
+// database engine, so the Windows build runs the same tables under wine.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "window/error_display.h"
+#include "window/file_field.h"
+#include "window/text_encoding.h"
 
 namespace ostconvert {
 namespace {
@@ -142,6 +145,18 @@ TEST(WindowRules, MessageAsUtf8) {
       {"\xED\xA0\x80", "н\xC2\xA0Ђ"},  // nor an encoded surrogate
   };
   for (const FileNameCase& c : cases) EXPECT_EQ(MessageAsUtf8(c.text), c.expected) << c.text;
+}
+
+TEST(WindowRules, Utf8To1251) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"Готово", "\xc3\xee\xf2\xee\xe2\xee"},
+      {"Ёё 3 / 3", "\xa8\xb8 3 / 3"},
+      {"\xe2\x80\x94\xe2\x82\xac\xe2\x84\x96", "\x97\x88\xb9"},  // dash, euro, numero sign
+      {"a\u65e5b", "a?b"},                                       // a character windows-1251 lacks
+      {"\xcf\xf0\xe8", "\xcf\xf0\xe8"},                          // not UTF-8: taken as it is
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Utf8To1251(text), expected) << text;
 }
 
 }  // namespace
