@@ -104,7 +104,9 @@ case "${1:-}" in
       as_firebird isql-fb -q -user SYSDBA "$security" >/dev/null
     remove_root
     make_root "$root"
-    as_firebird env FIREBIRD="$root" setsid /usr/sbin/firebird </dev/null >"$log" 2>&1 &
+    # File names reach the server in UTF-8; under the C locale it cannot turn a
+    # Cyrillic one into a path.
+    as_firebird env FIREBIRD="$root" LC_ALL=C.UTF-8 setsid /usr/sbin/firebird </dev/null >"$log" 2>&1 &
     launched=$!
     for _ in $(seq 100); do
       if listening && [ -n "$(server_pid)" ]; then

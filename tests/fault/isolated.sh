@@ -20,7 +20,7 @@ case "${1:-}" in
   start)
     dir="${OSTCONVERT_ISOLATED_DIR:?not inside isolated.sh}"
     if [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null && listening; then exit 0; fi
-    as_firebird env FIREBIRD="$dir/root" /usr/sbin/firebird </dev/null >>"$dir/server.log" 2>&1 &
+    as_firebird env FIREBIRD="$dir/root" LC_ALL=C.UTF-8 /usr/sbin/firebird </dev/null >>"$dir/server.log" 2>&1 &
     for _ in $(seq 100); do
       if listening; then
         # The server's own process, not its launcher: the one that holds the port
