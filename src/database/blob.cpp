@@ -39,7 +39,7 @@ TBlob TBlob::Create(const TFbClient& client, isc_db_handle* database, isc_tr_han
 }
 
 TBlob::TBlob(TBlob&& other) noexcept
-    : client_(other.client_), namePath_(std::move(other.namePath_)), handle_(std::exchange(other.handle_, 0)) {}
+    : client_(other.client_), namePath_(std::move(other.namePath_)), handle_(std::exchange(other.handle_, isc_blob_handle{})) {}
 
 TBlob::~TBlob() noexcept {
   if (handle_ == 0) return;

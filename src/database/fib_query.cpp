@@ -112,12 +112,6 @@ void TpFIBQuery::AfterTextChange() {
 
 // ---- prepare and execute ----------------------------------------------------
 
-void TpFIBQuery::CheckStatus(const ISC_STATUS* status) {
-  TStatusVector copy;
-  std::copy(status, status + ISC_STATUS_LENGTH, copy.Data());
-  if (copy.Failed()) copy.Raise(database_.Client(), NamePath());
-}
-
 void TpFIBQuery::Prepare() {
   const TFbClient& client = database_.Client();
   TStatusVector status;
@@ -145,12 +139,12 @@ void TpFIBQuery::PrepareAllocated() {
       serverText_.size() < 65536 ? static_cast<unsigned short>(serverText_.size()) : 0;
   client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &handle_, length, serverText_.c_str(),
                           static_cast<unsigned short>(database_.CurrentDialect()), nullptr);
-  if (status.Failed()) status.Raise(client, NamePath());
+  status.RaiseIfFailed(client, NamePath());
 
   const char items[] = {isc_info_sql_stmt_type};
   char reply[16] = {};
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   statementType_ = static_cast<int>(TInfoReply::FindInteger({reply, sizeof reply}, isc_info_sql_stmt_type).value_or(0));
 
   in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
@@ -158,11 +152,11 @@ void TpFIBQuery::PrepareAllocated() {
   // brought back; embedded, the information request is far cheaper.
   if (database_.IsRemote() || !DescribeParamsByInfo()) {
     client.isc_dsql_describe_bind(status.Data(), &handle_, SQLDA_VERSION1, in_->Get());
-    CheckStatus(status.Data());
+    status.RaiseIfFailed(client, NamePath());
     if (in_->Get()->sqld > in_->Get()->sqln) {
       in_ = std::make_unique<TSqlda>(in_->Get()->sqld);
       client.isc_dsql_describe_bind(status.Data(), &handle_, SQLDA_VERSION1, in_->Get());
-      CheckStatus(status.Data());
+      status.RaiseIfFailed(client, NamePath());
     }
   }
   if (static_cast<size_t>(in_->Get()->sqld) != paramNames_.size())
@@ -183,7 +177,7 @@ bool TpFIBQuery::DescribeParamsByInfo() {
   char reply[1024] = {};
   TStatusVector status;
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
 
   // describe_vars and sqlda_seq open a parameter's clusters, describe_end closes them.
   TInfoReply reader(reply, sizeof reply);
@@ -241,11 +235,11 @@ void TpFIBQuery::DescribeColumns() {
   TStatusVector status;
   out_ = std::make_unique<TSqlda>(8);
   client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   if (out_->Get()->sqld > out_->Get()->sqln) {
     out_ = std::make_unique<TSqlda>(out_->Get()->sqld);
     client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
-    CheckStatus(status.Data());
+    status.RaiseIfFailed(client, NamePath());
   }
   FindTransliteratedColumns();
 
@@ -292,7 +286,7 @@ std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(cons
   TStatusVector status;
   isc_stmt_handle lookup = 0;
   client.isc_dsql_alloc_statement2(status.Data(), database_.Handle(), &lookup);
-  if (status.Failed()) status.Raise(client, NamePath());
+  status.RaiseIfFailed(client, NamePath());
   struct TDrop {
     const TFbClient& client;
     isc_stmt_handle& handle;
@@ -305,9 +299,9 @@ std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(cons
   TSqlda out(2), in(2);
   client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &lookup, 0, kStoredCharsetSql,
                           static_cast<unsigned short>(database_.CurrentDialect()), out.Get());
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   client.isc_dsql_describe_bind(status.Data(), &lookup, SQLDA_VERSION1, in.Get());
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   if (in.Get()->sqld != 2 || out.Get()->sqld != 2) return std::nullopt;
 
   // The names travel back in the character set in which the describe gave them.
@@ -336,10 +330,10 @@ std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(cons
   o[1].sqlind = &nameNull;
 
   client.isc_dsql_execute(status.Data(), transaction_.Handle(), &lookup, SQLDA_VERSION1, in.Get());
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &lookup, SQLDA_VERSION1, out.Get());
   if (result == 100) return std::nullopt;
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   if (idNull < 0) return std::nullopt;
   unsigned short length;
   std::memcpy(&length, name, sizeof length);
@@ -411,7 +405,7 @@ void TpFIBQuery::ExecQuery() {
 
   TStatusVector status;
   client.isc_dsql_execute(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in);
-  if (status.Failed()) status.Raise(client, NamePath());
+  status.RaiseIfFailed(client, NamePath());
 
   if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
     cursorOpen_ = true;
@@ -579,7 +573,7 @@ long TpFIBQuery::RowsAffected() {
   char reply[64] = {};
   TStatusVector status;
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   TInfoReply outer(reply, sizeof reply);
   if (outer.NextItem() != isc_info_sql_records) throw EFIBClientError("Unknown error.");
   const std::optional<std::string_view> records = outer.Value();

@@ -36,7 +36,6 @@ class TSQLLines {
   void Clear();
   void Add(const std::string& line);
   std::string Text() const;
-  bool Empty() const { return lines_.empty(); }
 
  private:
   TpFIBQuery& query_;
@@ -95,7 +94,6 @@ class TpFIBQuery : public TComponent {
 
   // Close, then drop the server statement. Failures are raised.
   void FreeHandle();
-  TpFIBTransaction& Transaction() { return transaction_; }
 
  private:
   friend class TSQLLines;
@@ -112,7 +110,6 @@ class TpFIBQuery : public TComponent {
   void FindTransliteratedColumns();
   std::optional<std::pair<short, std::string>> StoredCharacterSet(const XSQLVAR& column);
   void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
-  void CheckStatus(const ISC_STATUS* status);
   int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
   void SetParam(const std::string& name, std::string value, bool isDouble);

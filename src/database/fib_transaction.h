@@ -40,7 +40,6 @@ class TpFIBTransaction : public TComponent {
   // The same, always by rollback.
   void RollbackForced() noexcept;
 
-  TpFIBDatabase& DefaultDatabase() { return database_; }
   isc_tr_handle* Handle() { return &handle_; }
   void Register(TpFIBQuery* query);
   void Unregister(TpFIBQuery* query);
