@@ -39,7 +39,9 @@ TBlob TBlob::Create(const TFbClient& client, isc_db_handle* database, isc_tr_han
 }
 
 TBlob::TBlob(TBlob&& other) noexcept
-    : client_(other.client_), namePath_(std::move(other.namePath_)), handle_(std::exchange(other.handle_, isc_blob_handle{})) {}
+    : client_(other.client_),
+      namePath_(std::move(other.namePath_)),
+      handle_(std::exchange(other.handle_, isc_blob_handle{})) {}
 
 TBlob::~TBlob() noexcept {
   if (handle_ == 0) return;

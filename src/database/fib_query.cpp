@@ -608,29 +608,29 @@ std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
 }
 
 void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
-  SetParam(name, std::move(value), false);
+  for (size_t k : AssignParam(name, std::move(value))) paramDouble_[k] = false;
 }
 
 void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
   std::string bytes(sizeof value, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
-  SetParam(name, std::move(bytes), true);
+  for (size_t k : AssignParam(name, std::move(bytes))) paramDouble_[k] = true;
 }
 
-void TpFIBQuery::SetParam(const std::string& name, std::string value, bool isDouble) {
+std::vector<size_t> TpFIBQuery::AssignParam(const std::string& name, std::string value) {
   std::vector<size_t> markers;
   for (size_t k = 0; k < paramNames_.size(); ++k)
     if (SameNameIgnoringCase(paramNames_[k].data(), paramNames_[k].size(), name)) markers.push_back(k);
+  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
   // The last marker of that name takes the value by move (a row's text can be large).
   for (size_t m = 0; m < markers.size(); ++m) {
     paramAssigned_[markers[m]] = true;
-    paramDouble_[markers[m]] = isDouble;
     if (m + 1 == markers.size())
       paramValues_[markers[m]] = std::move(value);
     else
       paramValues_[markers[m]] = value;
   }
-  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
+  return markers;
 }
 
 }  // namespace ostconvert

@@ -112,7 +112,8 @@ class TpFIBQuery : public TComponent {
   void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
   int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
-  void SetParam(const std::string& name, std::string value, bool isDouble);
+  // Gives every marker of this name the value; the markers it gave it to.
+  std::vector<size_t> AssignParam(const std::string& name, std::string value);
   ISC_QUAD WriteBlob(const std::string& text);
 
   TpFIBDatabase& database_;

@@ -8,7 +8,8 @@ std::optional<long long> InfoInteger(std::string_view bytes) {
   if (bytes.size() > 8) return std::nullopt;
   if (bytes.empty()) return 0;
   unsigned long long value = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) value |= static_cast<unsigned long long>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    value |= static_cast<unsigned long long>(static_cast<unsigned char>(bytes[i])) << (8 * i);
   // The highest byte carries the sign.
   const unsigned bits = static_cast<unsigned>(8 * bytes.size());
   if (bits < 64 && (value >> (bits - 1)) != 0) value |= ~0ULL << bits;
@@ -37,7 +38,8 @@ std::optional<std::string_view> TInfoReply::Value() {
     rest_ = {};
     return std::nullopt;
   }
-  const size_t length = static_cast<unsigned char>(rest_[0]) | (static_cast<size_t>(static_cast<unsigned char>(rest_[1])) << 8);
+  const size_t length =
+      static_cast<unsigned char>(rest_[0]) | (static_cast<size_t>(static_cast<unsigned char>(rest_[1])) << 8);
   if (rest_.size() - 2 < length) {
     rest_ = {};
     return std::nullopt;
