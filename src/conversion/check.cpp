@@ -34,14 +34,8 @@ void EndAfterFailure(TConversionComponents& c) noexcept {
     }
   };
   quietly([&] { c.pFIBQuery1.Close(); });
-  quietly([&] { c.pFIBTransaction1.EndForced(); });
-  quietly([&] { c.pFIBDatabase1.Close(); });
-  if (c.pFIBDatabase1.Connected()) {
-    quietly([&] {
-      c.pFIBQuery1.ForgetHandle();
-      c.pFIBDatabase1.Close();
-    });
-  }
+  c.pFIBTransaction1.RollbackForced();
+  c.pFIBDatabase1.CloseForced();
 }
 
 }  // namespace

@@ -311,17 +311,9 @@ void EndAfterFailure(TConversionComponents& c) noexcept {
     }
   };
   quietly([&] { c.pFIBQuery1.Close(); });
-  quietly([&] { c.pFIBTransaction2.EndForced(); });  // the failing row stays unconverted
-  quietly([&] { c.pFIBTransaction1.EndForced(); });
-  quietly([&] { c.pFIBDatabase1.Close(); });
-  if (c.pFIBDatabase1.Connected()) {
-    // Close refused (a statement could not be released): detach regardless.
-    quietly([&] {
-      c.pFIBQuery1.ForgetHandle();
-      c.pFIBQuery2.ForgetHandle();
-      c.pFIBDatabase1.Close();
-    });
-  }
+  c.pFIBTransaction2.RollbackForced();  // the failing row stays unconverted
+  c.pFIBTransaction1.RollbackForced();
+  c.pFIBDatabase1.CloseForced();
 }
 
 // The run itself, on a name that goes to the client as it is.

@@ -37,8 +37,8 @@ const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::st
   void* library = os::LoadLibrary(path);
   if (library == nullptr) throw Exception("Can't load library " + libraryName + " ");
 
-  // A library that lacks an entry point stays loaded (as the system keeps it) but
-  // is not remembered, so every Open reports the same failure.
+  // A library that lacks an entry point is not remembered (it is not unloaded
+  // either), so every Open reports the same failure.
   auto client = std::make_unique<TFbClient>();
   Bind(library, client->isc_attach_database, "isc_attach_database");
   Bind(library, client->isc_detach_database, "isc_detach_database");

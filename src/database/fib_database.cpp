@@ -1,22 +1,18 @@
 #include "database/fib_database.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"
+#include "database/info_reply.h"
 #include "database/parameter_blocks.h"
 #include "database/status_vector.h"
 
 namespace ostconvert {
 
-TpFIBDatabase::~TpFIBDatabase() {
-  try {
-    CloseConnection(false);
-  } catch (...) {
-    // Shutting down: nothing can be reported any more.
-  }
-}
+TpFIBDatabase::~TpFIBDatabase() noexcept { CloseForced(); }
 
 const TFbClient& TpFIBDatabase::Client() const {
   if (client_ == nullptr) throw EFIBClientError(NamePath() + ": Cannot perform operation -- DB is not open.");
@@ -37,79 +33,96 @@ void TpFIBDatabase::Open() {
   dialect_ = SQLDialect;
 
   TStatusVector status;
-  client_->isc_attach_database(&status, static_cast<short>(dbName_.size()), dbName_.data(), &handle_,
+  client_->isc_attach_database(status.Data(), static_cast<short>(dbName_.size()), dbName_.data(), &handle_,
                                static_cast<short>(dpb.size()), dpb.data());
   if (status.Failed()) {
     handle_ = 0;
     status.Raise(*client_, NamePath());
   }
-  ReadDialect();
-  ReadImplementation();
+  try {
+    ReadDialect();
+    ReadImplementation();
+  } catch (...) {
+    // Half open is not open.
+    Detach();
+    throw;
+  }
 }
 
 void TpFIBDatabase::ReadImplementation() {
-  // The reply lists the layers of the attachment, (implementation, class) pairs;
-  // the client's remote interface shows up as one of them.
+  // The value is a count, then (implementation, class) pairs, the layers of the
+  // attachment; the client's remote interface shows up as one of them.
   const char items[] = {isc_info_implementation, isc_info_end};
-  unsigned char reply[64] = {};
+  char reply[64] = {};
   TStatusVector status;
-  client_->isc_database_info(&status, &handle_, sizeof items, items, sizeof reply, reinterpret_cast<char*>(reply));
+  client_->isc_database_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
   remote_ = false;
-  if (status.Failed() || reply[0] != isc_info_implementation) return;
-  const size_t length = static_cast<size_t>(reply[1] | (reply[2] << 8));
-  const size_t count = reply[3];
-  for (size_t i = 0; i < count && 5 + 2 * i < std::min(length + 3, sizeof reply); ++i)
-    if (reply[5 + 2 * i] == isc_info_db_class_rem_int) remote_ = true;
+  if (status.Failed()) return;
+  const auto layers = TInfoReply::Find({reply, sizeof reply}, isc_info_implementation);
+  if (!layers || layers->empty()) return;
+  const size_t count = static_cast<unsigned char>((*layers)[0]);
+  for (size_t i = 0; i < count && 2 + 2 * i < layers->size(); ++i)
+    if (static_cast<unsigned char>((*layers)[2 + 2 * i]) == isc_info_db_class_rem_int) remote_ = true;
 }
 
 void TpFIBDatabase::ReadDialect() {
   const char items[] = {isc_info_db_sql_dialect, isc_info_end};
   char reply[64] = {};
   TStatusVector status;
-  client_->isc_database_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
-  if (status.Failed()) status.Raise(*client_, NamePath());
-  int databaseDialect = 1;  // a database that does not answer counts as dialect 1
-  if (reply[0] == isc_info_db_sql_dialect) {
-    const short length = static_cast<short>(client_->isc_vax_integer(reply + 1, 2));
-    databaseDialect = static_cast<int>(client_->isc_vax_integer(reply + 3, length));
-  }
-  if (databaseDialect < dialect_) dialect_ = databaseDialect;
+  client_->isc_database_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  status.RaiseIfFailed(*client_, NamePath());
+  // A database that does not answer counts as dialect 1.
+  const long long databaseDialect = TInfoReply::FindInteger({reply, sizeof reply}, isc_info_db_sql_dialect).value_or(1);
+  if (databaseDialect < dialect_) dialect_ = static_cast<int>(databaseDialect);
 }
 
-void TpFIBDatabase::Close() { CloseConnection(true); }
-
-void TpFIBDatabase::CloseConnection(bool raiseStatementFailures) {
+void TpFIBDatabase::Close() {
   if (!Connected()) return;
+  if (!Alive()) {
+    ForgetAll();
+    return;
+  }
+  for (TpFIBTransaction* t : transactions_) t->EndForced();
+  for (TpFIBQuery* q : queries_) q->FreeHandle();
+  Detach();
+}
 
-  // Alive check: a connection that no longer answers is dropped without a word.
+void TpFIBDatabase::CloseForced() noexcept {
+  if (!Connected()) return;
+  if (!Alive()) {
+    ForgetAll();
+    return;
+  }
+  for (TpFIBTransaction* t : transactions_) t->RollbackForced();
+  for (TpFIBQuery* q : queries_) {
+    try {
+      q->FreeHandle();
+    } catch (...) {
+      q->ForgetHandle();
+    }
+  }
+  Detach();
+}
+
+bool TpFIBDatabase::Alive() noexcept {
   const char items[] = {isc_info_base_level, isc_info_end};
   char reply[32];
   TStatusVector alive;
-  client_->isc_database_info(&alive, &handle_, sizeof items, items, sizeof reply, reply);
-  if (alive.Failed()) {
-    handle_ = 0;
-    for (TpFIBQuery* q : queries_) q->ForgetHandle();
-    for (TpFIBTransaction* t : transactions_) t->ForgetHandle();
-    return;
-  }
+  client_->isc_database_info(alive.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  return !alive.Failed();
+}
 
-  for (TpFIBTransaction* t : transactions_)
-    if (t->Active()) t->EndForced();
+// A connection that no longer answers is dropped without a word, and so is all
+// that stood on it.
+void TpFIBDatabase::ForgetAll() noexcept {
+  handle_ = 0;
+  for (TpFIBQuery* q : queries_) q->ForgetHandle();
+  for (TpFIBTransaction* t : transactions_) t->ForgetHandle();
+}
 
-  for (TpFIBQuery* q : queries_) {
-    if (raiseStatementFailures) {
-      q->FreeHandle();
-    } else {
-      try {
-        q->FreeHandle();
-      } catch (...) {
-        q->ForgetHandle();
-      }
-    }
-  }
-
+void TpFIBDatabase::Detach() noexcept {
   TStatusVector status;
-  client_->isc_detach_database(&status, &handle_);
+  client_->isc_detach_database(status.Data(), &handle_);
   handle_ = 0;  // a failing detach leaves nothing we could use
 }
 

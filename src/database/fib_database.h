@@ -4,7 +4,16 @@
 // by LibraryName on first use, and lowers the dialect to the database's own. Close
 // ends every registered transaction by its TimeoutAction (rollback here), releases
 // every registered statement and detaches; a connection found lost is dropped
-// silently. The destructor does the same as Close, all failures ignored.
+// silently. CloseForced ends the same things, always by rollback and ignoring
+// every failure: afterwards nothing is open, whatever the server said. The
+// destructor and the clean-up after a failed run use it. Open leaves nothing
+// attached when it fails, so Connected() is true only after a whole Open.
+//
+// Lifetime: statements end before their transactions, transactions before the
+// connection. The components keep one another by reference: destroy a statement
+// before its transaction and its database, a transaction before its database.
+// Close and CloseForced end the transactions (closing their cursors first),
+// release the statements, then detach.
 #pragma once
 
 #include <ibase.h>
@@ -23,7 +32,7 @@ class TpFIBQuery;
 class TpFIBDatabase : public TComponent {
  public:
   using TComponent::TComponent;
-  ~TpFIBDatabase();
+  ~TpFIBDatabase() noexcept;  // CloseForced
 
   // Settings, given by the deployment before the first Open.
   std::vector<std::string> DBParams;
@@ -36,6 +45,7 @@ class TpFIBDatabase : public TComponent {
 
   void Open();
   void Close();
+  void CloseForced() noexcept;
   bool Connected() const { return handle_ != 0; }
   int CurrentDialect() const { return dialect_; }
   // True when the attachment goes through the client's network layer (a server),
@@ -53,7 +63,9 @@ class TpFIBDatabase : public TComponent {
  private:
   void ReadDialect();
   void ReadImplementation();
-  void CloseConnection(bool raiseStatementFailures);
+  bool Alive() noexcept;
+  void ForgetAll() noexcept;
+  void Detach() noexcept;
 
   std::string dbName_;
   isc_db_handle handle_ = 0;

@@ -1,14 +1,15 @@
 #include "database/fib_query.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/errors.h"
 #include "database/fib_database.h"
+#include "database/blob.h"
 #include "database/fib_transaction.h"
+#include "database/info_reply.h"
 #include "database/sql_params.h"
+#include "database/sqlda.h"
 #include "database/status_vector.h"
 
 namespace ostconvert {
@@ -19,8 +20,6 @@ constexpr ISC_STATUS kInvalidCursorReference = 335544572L;
 constexpr ISC_STATUS kInvalidStatementHandle = 335544485L;
 constexpr ISC_STATUS kCursorAlreadyClosed = 335544577L;
 constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
-constexpr unsigned short kSegmentSize = 32767;
-constexpr short kCoercedTextLength = 64;  // other column types arrive as text of this room
 constexpr short kCharsetNone = 0;
 constexpr short kCharsetOctets = 1;
 constexpr short kCharsetUnicodeFss = 3;
@@ -56,66 +55,7 @@ bool SameNameIgnoringCase(const char* a, size_t aLength, const std::string& b) {
   return true;
 }
 
-std::string ScaledDecimal(long long value, short scale) {
-  // Built from the unsigned magnitude so that the smallest BIGINT prints right.
-  const bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
-  std::string digits = std::to_string(magnitude);
-  if (scale < 0) {
-    const size_t places = static_cast<size_t>(-scale);
-    if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
-    digits.insert(digits.size() - places, 1, '.');
-  } else {
-    digits.append(static_cast<size_t>(scale), '0');
-  }
-  return negative ? "-" + digits : digits;
-}
-
-// The shortest text that reads back as exactly this double (up to 17 digits).
-std::string RoundTripText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-// ISC_DATE counts days from 1858-11-17; the civil date by Howard Hinnant's method.
-std::string DateText(ISC_DATE date) {
-  const long long z = static_cast<long long>(date) - 40587 + 719468;  // days from 0000-03-01
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long day = doy - (153 * mp + 2) / 5 + 1;
-  const long long month = mp < 10 ? mp + 3 : mp - 9;
-  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
-  return text;
-}
-
-// ISC_TIME counts 1/10,000 s from midnight; all four places are kept.
-std::string TimeText(ISC_TIME time) {
-  const unsigned long t = time;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lu:%02lu:%02lu.%04lu", t / 36000000UL, t / 600000UL % 60, t / 10000UL % 60,
-                t % 10000UL);
-  return text;
-}
-
 }  // namespace
-
-// An XSQLDA of any size, owned; held in whole XSQLDA elements to keep it aligned.
-struct TpFIBQuery::TSqlda {
-  explicit TSqlda(short count)
-      : storage((XSQLDA_LENGTH(std::max<short>(count, 1)) + sizeof(XSQLDA) - 1) / sizeof(XSQLDA)) {
-    Get()->version = SQLDA_VERSION1;
-    Get()->sqln = std::max<short>(count, 1);
-  }
-  XSQLDA* Get() { return storage.data(); }
-  std::vector<XSQLDA> storage;
-  std::vector<XSQLVAR> described;  // the parameters as the server described them
-};
 
 // ---- text -------------------------------------------------------------------
 
@@ -145,7 +85,7 @@ TpFIBQuery::TpFIBQuery(std::string name, std::string ownerPath, TpFIBDatabase& d
   transaction_.Register(this);
 }
 
-TpFIBQuery::~TpFIBQuery() {
+TpFIBQuery::~TpFIBQuery() noexcept {
   try {
     FreeHandle();
   } catch (...) {
@@ -172,16 +112,10 @@ void TpFIBQuery::AfterTextChange() {
 
 // ---- prepare and execute ----------------------------------------------------
 
-void TpFIBQuery::CheckStatus(const ISC_STATUS* status) {
-  TStatusVector copy;
-  std::copy(status, status + ISC_STATUS_LENGTH, copy.Data());
-  if (copy.Failed()) copy.Raise(database_.Client(), NamePath());
-}
-
 void TpFIBQuery::Prepare() {
   const TFbClient& client = database_.Client();
   TStatusVector status;
-  client.isc_dsql_alloc_statement2(&status, database_.Handle(), &handle_);
+  client.isc_dsql_alloc_statement2(status.Data(), database_.Handle(), &handle_);
   if (status.Failed()) {
     handle_ = 0;
     status.Raise(client, NamePath());
@@ -191,7 +125,7 @@ void TpFIBQuery::Prepare() {
   } catch (...) {
     // A half-prepared statement must not pass for a prepared one.
     TStatusVector ignored;
-    client.isc_dsql_free_statement(&ignored, &handle_, DSQL_drop);
+    client.isc_dsql_free_statement(ignored.Data(), &handle_, DSQL_drop);
     ForgetHandle();
     throw;
   }
@@ -203,30 +137,26 @@ void TpFIBQuery::PrepareAllocated() {
   // Texts that do not fit the client's 16-bit length go as a terminated string.
   const unsigned short length =
       serverText_.size() < 65536 ? static_cast<unsigned short>(serverText_.size()) : 0;
-  client.isc_dsql_prepare(&status, transaction_.Handle(), &handle_, length, serverText_.c_str(),
+  client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &handle_, length, serverText_.c_str(),
                           static_cast<unsigned short>(database_.CurrentDialect()), nullptr);
-  if (status.Failed()) status.Raise(client, NamePath());
+  status.RaiseIfFailed(client, NamePath());
 
   const char items[] = {isc_info_sql_stmt_type};
   char reply[16] = {};
-  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
-  statementType_ = 0;
-  if (reply[0] == isc_info_sql_stmt_type) {
-    const short length2 = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
-    statementType_ = static_cast<int>(client.isc_vax_integer(reply + 3, length2));
-  }
+  client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  status.RaiseIfFailed(client, NamePath());
+  statementType_ = static_cast<int>(TInfoReply::FindInteger({reply, sizeof reply}, isc_info_sql_stmt_type).value_or(0));
 
   in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
   // Through a server the client answers describe_bind from what the prepare
   // brought back; embedded, the information request is far cheaper.
   if (database_.IsRemote() || !DescribeParamsByInfo()) {
-    client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
-    CheckStatus(status.Data());
+    client.isc_dsql_describe_bind(status.Data(), &handle_, SQLDA_VERSION1, in_->Get());
+    status.RaiseIfFailed(client, NamePath());
     if (in_->Get()->sqld > in_->Get()->sqln) {
       in_ = std::make_unique<TSqlda>(in_->Get()->sqld);
-      client.isc_dsql_describe_bind(&status, &handle_, SQLDA_VERSION1, in_->Get());
-      CheckStatus(status.Data());
+      client.isc_dsql_describe_bind(status.Data(), &handle_, SQLDA_VERSION1, in_->Get());
+      status.RaiseIfFailed(client, NamePath());
     }
   }
   if (static_cast<size_t>(in_->Get()->sqld) != paramNames_.size())
@@ -236,9 +166,8 @@ void TpFIBQuery::PrepareAllocated() {
 }
 
 // The parameters' types, asked for as statement information. It is the answer
-// isc_dsql_describe_bind gives, at a fraction of its cost: in the embedded engine
-// describe_bind costs about 144,000 instructions a call against about 3,000 for
-// this request, and the write-back is prepared afresh for every row. False when
+// isc_dsql_describe_bind gives, at a fraction of its cost in the embedded engine,
+// and the write-back is prepared afresh for every row. False when
 // the reply is not the expected one; the caller then describes the usual way.
 bool TpFIBQuery::DescribeParamsByInfo() {
   const TFbClient& client = database_.Client();
@@ -247,59 +176,51 @@ bool TpFIBQuery::DescribeParamsByInfo() {
                         isc_info_sql_length,    isc_info_sql_describe_end};
   char reply[1024] = {};
   TStatusVector status;
-  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
+  client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  status.RaiseIfFailed(client, NamePath());
 
-  const char* p = reply;
-  const char* const end = reply + sizeof reply;
-  auto number = [&](long& value) {
-    if (end - p < 2) return false;
-    const long length = client.isc_vax_integer(p, 2);
-    p += 2;
-    if (length < 0 || length > 4 || end - p < length) return false;
-    value = client.isc_vax_integer(p, static_cast<short>(length));
-    p += length;
-    return true;
-  };
-  long count = 0;
-  if (end - p < 2 || *p++ != isc_info_sql_bind || *p++ != isc_info_sql_describe_vars || !number(count) ||
-      count < 0 || count > 32767)
-    return false;
-  std::vector<XSQLVAR> vars(static_cast<size_t>(count));
-  std::vector<bool> seen(static_cast<size_t>(count), false);
+  // describe_vars and sqlda_seq open a parameter's clusters, describe_end closes them.
+  TInfoReply reader(reply, sizeof reply);
+  if (reader.NextItem() != isc_info_sql_bind || reader.NextItem() != isc_info_sql_describe_vars) return false;
+  const std::optional<long long> count = reader.IntegerValue();
+  if (!count || *count < 0 || *count > 32767) return false;
+  std::vector<XSQLVAR> vars(static_cast<size_t>(*count));
+  std::vector<bool> seen(static_cast<size_t>(*count), false);
   XSQLVAR* current = nullptr;
   for (;;) {
-    if (p >= end) return false;
-    const char item = *p++;
-    if (item == isc_info_end) break;
-    if (item == isc_info_sql_describe_end) {
+    const std::optional<unsigned char> item = reader.NextItem();
+    if (!item) {
+      if (!reader.Ended()) return false;  // truncated, or no end mark
+      break;
+    }
+    if (*item == isc_info_sql_describe_end) {
       current = nullptr;
       continue;
     }
-    long value = 0;
-    if (!number(value)) return false;  // isc_info_truncated and anything unknown end here too
-    if (item == isc_info_sql_sqlda_seq) {
-      if (value < 1 || value > count) return false;
-      current = &vars[static_cast<size_t>(value - 1)];
-      seen[static_cast<size_t>(value - 1)] = true;
+    const std::optional<long long> value = reader.IntegerValue();
+    if (!value || *value < -2147483648LL || *value > 2147483647LL) return false;
+    if (*item == isc_info_sql_sqlda_seq) {
+      if (*value < 1 || *value > *count) return false;
+      current = &vars[static_cast<size_t>(*value - 1)];
+      seen[static_cast<size_t>(*value - 1)] = true;
       continue;
     }
     if (current == nullptr) return false;
-    switch (item) {
-      case isc_info_sql_type: current->sqltype = static_cast<short>(value); break;
-      case isc_info_sql_sub_type: current->sqlsubtype = static_cast<short>(value); break;
-      case isc_info_sql_scale: current->sqlscale = static_cast<short>(value); break;
-      case isc_info_sql_length: current->sqllen = static_cast<short>(value); break;
+    switch (*item) {
+      case isc_info_sql_type: current->sqltype = static_cast<short>(*value); break;
+      case isc_info_sql_sub_type: current->sqlsubtype = static_cast<short>(*value); break;
+      case isc_info_sql_scale: current->sqlscale = static_cast<short>(*value); break;
+      case isc_info_sql_length: current->sqllen = static_cast<short>(*value); break;
       default: return false;
     }
   }
   for (bool s : seen)
     if (!s) return false;
 
-  if (count > in_->Get()->sqln) in_ = std::make_unique<TSqlda>(static_cast<short>(count));
+  if (*count > in_->Get()->sqln) in_ = std::make_unique<TSqlda>(static_cast<short>(*count));
   XSQLDA* da = in_->Get();
-  da->sqld = static_cast<short>(count);
-  for (long i = 0; i < count; ++i) {
+  da->sqld = static_cast<short>(*count);
+  for (long long i = 0; i < *count; ++i) {
     XSQLVAR& v = da->sqlvar[i];
     v.sqltype = vars[static_cast<size_t>(i)].sqltype;
     v.sqlsubtype = vars[static_cast<size_t>(i)].sqlsubtype;
@@ -313,55 +234,22 @@ void TpFIBQuery::DescribeColumns() {
   const TFbClient& client = database_.Client();
   TStatusVector status;
   out_ = std::make_unique<TSqlda>(8);
-  client.isc_dsql_describe(&status, &handle_, SQLDA_VERSION1, out_->Get());
-  CheckStatus(status.Data());
+  client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+  status.RaiseIfFailed(client, NamePath());
   if (out_->Get()->sqld > out_->Get()->sqln) {
     out_ = std::make_unique<TSqlda>(out_->Get()->sqld);
-    client.isc_dsql_describe(&status, &handle_, SQLDA_VERSION1, out_->Get());
-    CheckStatus(status.Data());
+    client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+    status.RaiseIfFailed(client, NamePath());
   }
   FindTransliteratedColumns();
 
   XSQLDA* da = out_->Get();
-  std::vector<size_t> offsets(static_cast<size_t>(da->sqld));
-  coerced_.assign(static_cast<size_t>(da->sqld), false);
-  size_t size = 0;
-  for (short i = 0; i < da->sqld; ++i) {
-    XSQLVAR& v = da->sqlvar[i];
-    switch (v.sqltype & ~1) {
-      case SQL_TEXT:
-      case SQL_SHORT:
-      case SQL_LONG:
-      case SQL_INT64:
-      case SQL_BLOB:
-      case SQL_FLOAT:
-      case SQL_DOUBLE:
-      case SQL_TYPE_DATE:
-      case SQL_TYPE_TIME:
-      case SQL_TIMESTAMP:
-      case SQL_BOOLEAN:
-        break;
-      case SQL_VARYING:
-        v.sqllen = static_cast<short>(v.sqllen + 2);  // room for the length word; undone below
-        break;
-      default:
-        // Every other type comes to us as the server's own text of the value.
-        coerced_[static_cast<size_t>(i)] = true;
-        v.sqltype = static_cast<short>(SQL_VARYING | (v.sqltype & 1));
-        v.sqlsubtype = 0;
-        v.sqlscale = 0;
-        v.sqllen = static_cast<short>(kCoercedTextLength + 2);
-        break;
-    }
-    size = (size + 7) & ~size_t{7};
-    offsets[static_cast<size_t>(i)] = size;
-    size += static_cast<size_t>(static_cast<unsigned short>(v.sqllen));
-    if ((v.sqltype & ~1) == SQL_VARYING) v.sqllen = static_cast<short>(v.sqllen - 2);
-  }
-  rowBuffer_.assign(size + 8, 0);
+  const TColumnLayout layout = LayOutColumns(*da);
+  coerced_ = layout.Coerced;
+  rowBuffer_.assign(layout.Size + 8, 0);
   nullFlags_.assign(static_cast<size_t>(da->sqld), 0);
   for (short i = 0; i < da->sqld; ++i) {
-    da->sqlvar[i].sqldata = rowBuffer_.data() + offsets[static_cast<size_t>(i)];
+    da->sqlvar[i].sqldata = rowBuffer_.data() + layout.Offsets[static_cast<size_t>(i)];
     da->sqlvar[i].sqlind = &nullFlags_[static_cast<size_t>(i)];
     da->sqlvar[i].sqltype = static_cast<short>(da->sqlvar[i].sqltype | 1);  // always report NULLs
   }
@@ -397,23 +285,23 @@ std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(cons
   const TFbClient& client = database_.Client();
   TStatusVector status;
   isc_stmt_handle lookup = 0;
-  client.isc_dsql_alloc_statement2(&status, database_.Handle(), &lookup);
-  if (status.Failed()) status.Raise(client, NamePath());
+  client.isc_dsql_alloc_statement2(status.Data(), database_.Handle(), &lookup);
+  status.RaiseIfFailed(client, NamePath());
   struct TDrop {
     const TFbClient& client;
     isc_stmt_handle& handle;
     ~TDrop() {
       TStatusVector ignored;
-      client.isc_dsql_free_statement(&ignored, &handle, DSQL_drop);
+      client.isc_dsql_free_statement(ignored.Data(), &handle, DSQL_drop);
     }
   } drop{client, lookup};
 
   TSqlda out(2), in(2);
-  client.isc_dsql_prepare(&status, transaction_.Handle(), &lookup, 0, kStoredCharsetSql,
+  client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &lookup, 0, kStoredCharsetSql,
                           static_cast<unsigned short>(database_.CurrentDialect()), out.Get());
-  CheckStatus(status.Data());
-  client.isc_dsql_describe_bind(&status, &lookup, SQLDA_VERSION1, in.Get());
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
+  client.isc_dsql_describe_bind(status.Data(), &lookup, SQLDA_VERSION1, in.Get());
+  status.RaiseIfFailed(client, NamePath());
   if (in.Get()->sqld != 2 || out.Get()->sqld != 2) return std::nullopt;
 
   // The names travel back in the character set in which the describe gave them.
@@ -441,11 +329,11 @@ std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(cons
   o[1].sqldata = name;
   o[1].sqlind = &nameNull;
 
-  client.isc_dsql_execute(&status, transaction_.Handle(), &lookup, SQLDA_VERSION1, in.Get());
-  CheckStatus(status.Data());
-  const ISC_STATUS result = client.isc_dsql_fetch(&status, &lookup, SQLDA_VERSION1, out.Get());
+  client.isc_dsql_execute(status.Data(), transaction_.Handle(), &lookup, SQLDA_VERSION1, in.Get());
+  status.RaiseIfFailed(client, NamePath());
+  const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &lookup, SQLDA_VERSION1, out.Get());
   if (result == 100) return std::nullopt;
-  CheckStatus(status.Data());
+  status.RaiseIfFailed(client, NamePath());
   if (idNull < 0) return std::nullopt;
   unsigned short length;
   std::memcpy(&length, name, sizeof length);
@@ -462,27 +350,8 @@ void TpFIBQuery::CheckReadExactly(int column, const std::string& name, const std
 }
 
 ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
-  const TFbClient& client = database_.Client();
-  TStatusVector status;
-  isc_blob_handle blob = 0;
   ISC_QUAD id{};
-  client.isc_create_blob2(&status, database_.Handle(), transaction_.Handle(), &blob, &id, 0, nullptr);
-  if (status.Failed()) status.Raise(client, NamePath());
-  for (size_t pos = 0; pos < text.size(); pos += kSegmentSize) {
-    const auto length = static_cast<unsigned short>(std::min<size_t>(kSegmentSize, text.size() - pos));
-    client.isc_put_segment(&status, &blob, length, text.data() + pos);
-    if (status.Failed()) {
-      TStatusVector ignored;
-      client.isc_cancel_blob(&ignored, &blob);
-      status.Raise(client, NamePath());
-    }
-  }
-  client.isc_close_blob(&status, &blob);
-  if (status.Failed()) {
-    TStatusVector ignored;
-    client.isc_cancel_blob(&ignored, &blob);
-    status.Raise(client, NamePath());
-  }
+  TBlob::Create(database_.Client(), database_.Handle(), transaction_.Handle(), &id, NamePath()).Write(text);
   return id;
 }
 
@@ -535,13 +404,12 @@ void TpFIBQuery::ExecQuery() {
   }
 
   TStatusVector status;
-  client.isc_dsql_execute(&status, transaction_.Handle(), &handle_, SQLDA_VERSION1, in);
-  if (status.Failed()) status.Raise(client, NamePath());
+  client.isc_dsql_execute(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in);
+  status.RaiseIfFailed(client, NamePath());
 
   if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
     cursorOpen_ = true;
     eof_ = false;
-    fetched_ = 0;
     if (GoToFirstRecordOnExecute) Next();
   }
 }
@@ -552,11 +420,8 @@ void TpFIBQuery::Next() {
   if (Eof()) return;
   const TFbClient& client = database_.Client();
   TStatusVector status;
-  const ISC_STATUS result = client.isc_dsql_fetch(&status, &handle_, SQLDA_VERSION1, out_->Get());
-  if (result == 0) {
-    ++fetched_;
-    return;
-  }
+  const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+  if (result == 0) return;
   if (result == 100 || status.HasErrorCode(kInvalidCursorReference)) {
     eof_ = true;
     return;
@@ -575,7 +440,7 @@ void TpFIBQuery::Close() {
   cursorOpen_ = false;
   eof_ = true;
   TStatusVector status;
-  database_.Client().isc_dsql_free_statement(&status, &handle_, DSQL_close);
+  database_.Client().isc_dsql_free_statement(status.Data(), &handle_, DSQL_close);
   if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle) && !status.HasErrorCode(kCursorAlreadyClosed))
     status.Raise(database_.Client(), NamePath());
 }
@@ -588,14 +453,14 @@ void TpFIBQuery::FreeHandle() {
   }
   Close();
   TStatusVector status;
-  database_.Client().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
+  database_.Client().isc_dsql_free_statement(status.Data(), &handle_, DSQL_drop);
   handle_ = 0;
   in_.reset();
   out_.reset();
   if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle)) status.Raise(database_.Client(), NamePath());
 }
 
-void TpFIBQuery::ForgetHandle() {
+void TpFIBQuery::ForgetHandle() noexcept {
   handle_ = 0;
   cursorOpen_ = false;
   eof_ = true;
@@ -678,74 +543,18 @@ std::string TpFIBQuery::FieldAsString(int i) {
   const XSQLVAR& v = CurrentColumn(i);
   if (nullFlags_[static_cast<size_t>(i)] < 0) return std::string();
   const std::string name(v.aliasname, static_cast<size_t>(v.aliasname_length));
-  const char* data = v.sqldata;
-  switch (v.sqltype & ~1) {
-    case SQL_TEXT: {
-      std::string text(data, static_cast<size_t>(static_cast<unsigned short>(v.sqllen)));
-      CheckReadExactly(i, name, text);
-      return text;
-    }
-    case SQL_VARYING: {
-      unsigned short length;
-      std::memcpy(&length, data, sizeof length);
-      std::string text(data + 2, length);
-      CheckReadExactly(i, name, text);
-      return text;
-    }
-    case SQL_SHORT: {
-      short value;
-      std::memcpy(&value, data, sizeof value);
-      return ScaledDecimal(value, v.sqlscale);
-    }
-    case SQL_LONG: {
-      ISC_LONG value;
-      std::memcpy(&value, data, sizeof value);
-      return ScaledDecimal(value, v.sqlscale);
-    }
-    case SQL_INT64: {
-      ISC_INT64 value;
-      std::memcpy(&value, data, sizeof value);
-      return ScaledDecimal(value, v.sqlscale);
-    }
-    case SQL_DOUBLE: {
-      double value;
-      std::memcpy(&value, data, sizeof value);
-      return RoundTripText(value);
-    }
-    case SQL_FLOAT: {
-      // Printed as the double it widens to: that text converts back to the double
-      // and then to exactly this float, with no second rounding.
-      float value;
-      std::memcpy(&value, data, sizeof value);
-      return RoundTripText(static_cast<double>(value));
-    }
-    case SQL_TYPE_DATE: {
-      ISC_DATE value;
-      std::memcpy(&value, data, sizeof value);
-      return DateText(value);
-    }
-    case SQL_TYPE_TIME: {
-      ISC_TIME value;
-      std::memcpy(&value, data, sizeof value);
-      return TimeText(value);
-    }
-    case SQL_TIMESTAMP: {
-      ISC_TIMESTAMP value;
-      std::memcpy(&value, data, sizeof value);
-      return DateText(value.timestamp_date) + " " + TimeText(value.timestamp_time);
-    }
-    case SQL_BOOLEAN:
-      return *data != 0 ? "TRUE" : "FALSE";
-    case SQL_BLOB: {
-      ISC_QUAD id;
-      std::memcpy(&id, data, sizeof id);
-      std::string text = ReadBlob(id);
-      CheckReadExactly(i, name, text);
-      return text;
-    }
-    default:
-      throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
+  if ((v.sqltype & ~1) == SQL_BLOB) {
+    ISC_QUAD id;
+    std::memcpy(&id, v.sqldata, sizeof id);
+    std::string text = ReadBlob(id);
+    CheckReadExactly(i, name, text);
+    return text;
   }
+  std::optional<std::string> text = ValueText(v);
+  if (!text) throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
+  const int type = v.sqltype & ~1;
+  if (type == SQL_TEXT || type == SQL_VARYING) CheckReadExactly(i, name, *text);
+  return std::move(*text);
 }
 
 std::string TpFIBQuery::ReadColumnBlob(int index, const ISC_QUAD& id) {
@@ -763,24 +572,22 @@ long TpFIBQuery::RowsAffected() {
   const char items[] = {isc_info_sql_records};
   char reply[64] = {};
   TStatusVector status;
-  client.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
-  CheckStatus(status.Data());
-  if (reply[0] != isc_info_sql_records) throw EFIBClientError("Unknown error.");
-  const long length = client.isc_vax_integer(reply + 1, 2);
-  const char* p = reply + 3;
-  const char* const end = p + length;
-  if (length < 0 || end > reply + sizeof reply) throw EFIBClientError("Unknown error.");
+  client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  status.RaiseIfFailed(client, NamePath());
+  TInfoReply outer(reply, sizeof reply);
+  if (outer.NextItem() != isc_info_sql_records) throw EFIBClientError("Unknown error.");
+  const std::optional<std::string_view> records = outer.Value();
+  if (!records) throw EFIBClientError("Unknown error.");
   long counts[4] = {};  // select, insert, update, delete
-  while (p < end && *p != isc_info_end) {
-    const char item = *p++;
-    if (end - p < 2) throw EFIBClientError("Unknown error.");
-    const short size = static_cast<short>(client.isc_vax_integer(p, 2));
-    p += 2;
-    if (size < 0 || end - p < size || item < isc_info_req_select_count || item > isc_info_req_delete_count)
+  TInfoReply reader(*records);
+  while (const std::optional<unsigned char> item = reader.NextItem()) {
+    const std::optional<long long> count = reader.IntegerValue();
+    if (!count || *count < -2147483648LL || *count > 2147483647LL || *item < isc_info_req_select_count ||
+        *item > isc_info_req_delete_count)
       throw EFIBClientError("Unknown error.");
-    counts[item - isc_info_req_select_count] = client.isc_vax_integer(p, size);
-    p += size;
+    counts[*item - isc_info_req_select_count] = static_cast<long>(*count);
   }
+  if (reader.Truncated()) throw EFIBClientError("Unknown error.");
   switch (statementType_) {
     case isc_info_sql_stmt_select:
     case isc_info_sql_stmt_select_for_upd:
@@ -797,74 +604,33 @@ long TpFIBQuery::RowsAffected() {
 }
 
 std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
-  const TFbClient& client = database_.Client();
-  TStatusVector status;
-  isc_blob_handle blob = 0;
-  ISC_QUAD blobId = id;
-  client.isc_open_blob2(&status, database_.Handle(), transaction_.Handle(), &blob, &blobId, 0, nullptr);
-  if (status.Failed()) status.Raise(client, NamePath());
-
-  auto fail = [&](const TStatusVector& failure) {
-    TStatusVector ignored;
-    client.isc_cancel_blob(&ignored, &blob);
-    failure.Raise(client, NamePath());
-  };
-
-  std::string text;
-  char buffer[65535];
-  bool sized = false;
-  for (;;) {
-    unsigned short got = 0;
-    const ISC_STATUS result = client.isc_get_segment(&status, &blob, &got, sizeof buffer, buffer);
-    if (result == 0 || result == isc_segment) {
-      text.append(buffer, got);  // isc_segment: the segment goes on in the next call
-      if (!sized && text.size() >= sizeof buffer) {
-        // A large text: knowing its whole length keeps it in one allocation. Small
-        // ones (nearly all rows) skip the request, a round trip through a server.
-        sized = true;
-        const char items[] = {isc_info_blob_total_length};
-        char reply[32] = {};
-        client.isc_blob_info(&status, &blob, sizeof items, items, sizeof reply, reply);
-        if (status.Failed()) fail(status);
-        if (reply[0] == isc_info_blob_total_length) {
-          const short length = static_cast<short>(client.isc_vax_integer(reply + 1, 2));
-          text.reserve(static_cast<size_t>(client.isc_vax_integer(reply + 3, length)));
-        }
-      }
-      continue;
-    }
-    if (result == isc_segstr_eof) break;
-    fail(status);
-  }
-  client.isc_close_blob(&status, &blob);
-  if (status.Failed()) fail(status);
-  return text;
+  return TBlob::Open(database_.Client(), database_.Handle(), transaction_.Handle(), id, NamePath()).Read();
 }
 
 void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
-  SetParam(name, std::move(value), false);
+  for (size_t k : AssignParam(name, std::move(value))) paramDouble_[k] = false;
 }
 
 void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
   std::string bytes(sizeof value, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
-  SetParam(name, std::move(bytes), true);
+  for (size_t k : AssignParam(name, std::move(bytes))) paramDouble_[k] = true;
 }
 
-void TpFIBQuery::SetParam(const std::string& name, std::string value, bool isDouble) {
+std::vector<size_t> TpFIBQuery::AssignParam(const std::string& name, std::string value) {
   std::vector<size_t> markers;
   for (size_t k = 0; k < paramNames_.size(); ++k)
     if (SameNameIgnoringCase(paramNames_[k].data(), paramNames_[k].size(), name)) markers.push_back(k);
+  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
   // The last marker of that name takes the value by move (a row's text can be large).
   for (size_t m = 0; m < markers.size(); ++m) {
     paramAssigned_[markers[m]] = true;
-    paramDouble_[markers[m]] = isDouble;
     if (m + 1 == markers.size())
       paramValues_[markers[m]] = std::move(value);
     else
       paramValues_[markers[m]] = value;
   }
-  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
+  return markers;
 }
 
 }  // namespace ostconvert

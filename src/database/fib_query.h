@@ -27,6 +27,7 @@ namespace ostconvert {
 class TpFIBDatabase;
 class TpFIBTransaction;
 class TpFIBQuery;
+struct TSqlda;
 
 // The statement's lines; the statement's text is each line followed by CR LF.
 class TSQLLines {
@@ -35,7 +36,6 @@ class TSQLLines {
   void Clear();
   void Add(const std::string& line);
   std::string Text() const;
-  bool Empty() const { return lines_.empty(); }
 
  private:
   TpFIBQuery& query_;
@@ -45,7 +45,7 @@ class TSQLLines {
 class TpFIBQuery : public TComponent {
  public:
   TpFIBQuery(std::string name, std::string ownerPath, TpFIBDatabase& database, TpFIBTransaction& transaction);
-  ~TpFIBQuery();
+  ~TpFIBQuery() noexcept;  // releases the statement; failures ignored
 
   TSQLLines SQL{*this};
   bool GoToFirstRecordOnExecute = true;
@@ -57,7 +57,6 @@ class TpFIBQuery : public TComponent {
 
   bool Open() const { return cursorOpen_; }
   bool Prepared() const { return handle_ != 0; }
-  int RecordCount() const { return fetched_; }
 
   // The current row's column, by name (letter case ignored). ERowNotWritable when
   // the server transliterated the column's text from a character set with
@@ -92,19 +91,16 @@ class TpFIBQuery : public TComponent {
   // The value travels as a double, not as text: exact for a DOUBLE PRECISION or
   // FLOAT parameter, where the server's reading of a text may not be.
   void SetParamAsDouble(const std::string& name, double value);
-  const std::vector<std::string>& ParamNames() const { return paramNames_; }
-  // The text that the server receives, markers in place of the names.
-  const std::string& ServerText() const { return serverText_; }
 
   // Close, then drop the server statement. Failures are raised.
   void FreeHandle();
-  // The connection is gone: forget the statement without calling the server.
-  void ForgetHandle();
-  TpFIBTransaction& Transaction() { return transaction_; }
 
  private:
   friend class TSQLLines;
-  struct TSqlda;
+  friend class TpFIBDatabase;
+  // The statement cannot be released any more (the connection is gone or refused
+  // it): forget it without calling the server.
+  void ForgetHandle() noexcept;
   void BeforeTextChange();
   void AfterTextChange();
   void Prepare();
@@ -114,10 +110,10 @@ class TpFIBQuery : public TComponent {
   void FindTransliteratedColumns();
   std::optional<std::pair<short, std::string>> StoredCharacterSet(const XSQLVAR& column);
   void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
-  void CheckStatus(const ISC_STATUS* status);
   int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
-  void SetParam(const std::string& name, std::string value, bool isDouble);
+  // Gives every marker of this name the value; the markers it gave it to.
+  std::vector<size_t> AssignParam(const std::string& name, std::string value);
   ISC_QUAD WriteBlob(const std::string& text);
 
   TpFIBDatabase& database_;
@@ -126,7 +122,6 @@ class TpFIBQuery : public TComponent {
   int statementType_ = 0;
   bool cursorOpen_ = false;
   bool eof_ = true;
-  int fetched_ = 0;
   std::string serverText_;
   std::vector<std::string> paramNames_;  // one per marker, in order
   std::vector<std::string> paramValues_;

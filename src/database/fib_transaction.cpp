@@ -24,8 +24,8 @@ TpFIBTransaction::TpFIBTransaction(std::string name, std::string ownerPath, TpFI
   database_.Register(this);
 }
 
-TpFIBTransaction::~TpFIBTransaction() {
-  if (Active()) EndForced();
+TpFIBTransaction::~TpFIBTransaction() noexcept {
+  RollbackForced();
   database_.Unregister(this);
 }
 
@@ -45,57 +45,66 @@ void TpFIBTransaction::StartTransaction() {
 
   TTransactionEntry entry{database_.Handle(), static_cast<int>(tpb.size()), tpb.data()};
   TStatusVector status;
-  database_.Client().isc_start_multiple(&status, &handle_, 1, &entry);
+  database_.Client().isc_start_multiple(status.Data(), &handle_, 1, &entry);
   if (status.Failed()) {
     handle_ = 0;
     status.Raise(database_.Client(), NamePath());
   }
 }
 
-void TpFIBTransaction::Commit() { End(true); }
-void TpFIBTransaction::Rollback() { End(false); }
-
-void TpFIBTransaction::End(bool commit) {
+void TpFIBTransaction::Commit() {
   if (!Active()) throw EFIBClientError(NamePath() + " :Transaction is not active.");
-  CloseCursors(true);
+  End(database_.Client().isc_commit_transaction);
+}
+
+void TpFIBTransaction::Rollback() {
+  if (!Active()) throw EFIBClientError(NamePath() + " :Transaction is not active.");
+  End(database_.Client().isc_rollback_transaction);
+}
+
+void TpFIBTransaction::End(TEndEntry end) {
+  CloseCursors();
   TStatusVector status;
-  const TFbClient& client = database_.Client();
-  if (commit)
-    client.isc_commit_transaction(&status, &handle_);
-  else
-    client.isc_rollback_transaction(&status, &handle_);
+  end(status.Data(), &handle_);
   // On failure the client keeps the handle: the transaction stays active, its change pending.
-  if (status.Failed()) status.Raise(client, NamePath());
+  status.RaiseIfFailed(database_.Client(), NamePath());
   handle_ = 0;
 }
 
-void TpFIBTransaction::EndForced() {
+void TpFIBTransaction::EndForced() noexcept {
   if (!Active()) return;
-  CloseCursors(false);
-  const TFbClient& client = database_.Client();
+  const TFbClient& client = database_.Client();  // an active transaction has a loaded client
   const bool commit = TimeoutAction == TACommit || TimeoutAction == TACommitRetaining;
+  EndQuietly(commit ? client.isc_commit_transaction : client.isc_rollback_transaction);
+}
+
+void TpFIBTransaction::RollbackForced() noexcept {
+  if (!Active()) return;
+  EndQuietly(database_.Client().isc_rollback_transaction);
+}
+
+void TpFIBTransaction::EndQuietly(TEndEntry end) noexcept {
+  CloseCursorsQuietly();
   for (int attempt = 0; attempt < 2 && handle_ != 0; ++attempt) {
     TStatusVector status;
-    if (commit)
-      client.isc_commit_transaction(&status, &handle_);
-    else
-      client.isc_rollback_transaction(&status, &handle_);
+    end(status.Data(), &handle_);
     if (!status.Failed()) break;
   }
   handle_ = 0;
 }
 
-void TpFIBTransaction::CloseCursors(bool raiseFailures) {
+void TpFIBTransaction::CloseCursors() {
+  for (TpFIBQuery* q : queries_)
+    if (q->Open()) q->Close();
+}
+
+void TpFIBTransaction::CloseCursorsQuietly() noexcept {
   for (TpFIBQuery* q : queries_) {
     if (!q->Open()) continue;
-    if (raiseFailures) {
+    try {
       q->Close();
-    } else {
-      try {
-        q->Close();
-      } catch (...) {
-        // Ending by force: the cursor goes with the transaction anyway.
-      }
+    } catch (...) {
+      // Ending by force: the cursor goes with the transaction anyway.
     }
   }
 }

@@ -4,7 +4,7 @@
 // StartTransaction always sends the 5-byte block 3, 9, 7, 17, 15. Commit is the
 // hard commit; a failed commit leaves the transaction active with its change
 // pending. Ending a transaction first closes the open cursors of its statements.
-// The destructor rolls back what is still active, silently.
+// The destructor rolls back what is still active, silently; it never commits.
 #pragma once
 
 #include <ibase.h>
@@ -24,7 +24,7 @@ enum TTimeoutAction { TARollback, TARollbackRetaining, TACommit, TACommitRetaini
 class TpFIBTransaction : public TComponent {
  public:
   TpFIBTransaction(std::string name, std::string ownerPath, TpFIBDatabase& defaultDatabase);
-  ~TpFIBTransaction();
+  ~TpFIBTransaction() noexcept;
 
   TTimeoutAction TimeoutAction = TARollback;
   std::vector<std::string> TRParams;  // replaced at every start
@@ -36,18 +36,23 @@ class TpFIBTransaction : public TComponent {
   void Rollback();
   // Ends an active transaction by TimeoutAction, reporting nothing; the handle is
   // zero afterwards whatever the server said (a failed rollback is tried twice).
-  void EndForced();
-  // The connection is gone: forget the handle without calling the server.
-  void ForgetHandle() { handle_ = 0; }
+  void EndForced() noexcept;
+  // The same, always by rollback.
+  void RollbackForced() noexcept;
 
-  TpFIBDatabase& DefaultDatabase() { return database_; }
   isc_tr_handle* Handle() { return &handle_; }
   void Register(TpFIBQuery* query);
   void Unregister(TpFIBQuery* query);
 
  private:
-  void CloseCursors(bool raiseFailures);
-  void End(bool commit);
+  friend class TpFIBDatabase;
+  using TEndEntry = decltype(&::isc_commit_transaction);  // commit or rollback
+  // The connection is gone: forget the handle without calling the server.
+  void ForgetHandle() noexcept { handle_ = 0; }
+  void CloseCursors();
+  void CloseCursorsQuietly() noexcept;
+  void End(TEndEntry end);
+  void EndQuietly(TEndEntry end) noexcept;
 
   TpFIBDatabase& database_;
   isc_tr_handle handle_ = 0;

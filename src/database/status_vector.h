@@ -18,8 +18,7 @@ namespace ostconvert {
 
 class TStatusVector {
  public:
-  ISC_STATUS* operator&() { return status_; }  // passes straight into isc_* calls
-  ISC_STATUS* Data() { return status_; }
+  ISC_STATUS* Data() { return status_; }  // passes straight into isc_* calls
   const ISC_STATUS* Data() const { return status_; }
 
   bool Failed() const { return status_[0] == 1 && status_[1] != 0; }
@@ -30,6 +29,10 @@ class TStatusVector {
   std::string Message(const TFbClient& client, const std::string& namePath) const;
   // Throws EFIBInterBaseError with Message(client, namePath).
   [[noreturn]] void Raise(const TFbClient& client, const std::string& namePath) const;
+  // Raise when Failed(); nothing otherwise.
+  void RaiseIfFailed(const TFbClient& client, const std::string& namePath) const {
+    if (Failed()) Raise(client, namePath);
+  }
 
  private:
   ISC_STATUS_ARRAY status_{};

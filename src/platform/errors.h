@@ -3,7 +3,8 @@
 // Exception > EDatabaseError > EFIBError > EFIBClientError (> ERowNotWritable) |
 // EFIBInterBaseError;
 // Exception > EOSError; Exception > EAbort (silent: front ends show nothing).
-// Every exception carries its complete message; front ends show it as it is.
+// Every exception carries its complete message; the front ends' error display
+// decides how it is shown.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
-// The operating system's part of the core: loading the client library, file
-// names and reading a file. The only file pair of the core that differs between
-// Linux and Windows.
+// The operating system's seam: loading a library and its entry points, file and
+// folder checks, the program's folder, path names and their encoding, reading a
+// file. os_posix.cpp and os_win32.cpp implement it; the build picks one.
 #pragma once
 
 #include <string>

@@ -158,5 +158,31 @@ TEST_F(Connection, DestructionRollsBackAndDetaches) {
   EXPECT_EQ(fx::XmldscOf(db, "1"), "old");
 }
 
+// The forced close ends everything by rollback, whatever the transactions would
+// do at Close, and leaves nothing open.
+TEST_F(Connection, CloseForcedRollsBackEverythingAndDetaches) {
+  Open();
+  c->pFIBTransaction1.TimeoutAction = TACommit;
+  c->pFIBTransaction2.TimeoutAction = TACommit;
+  c->pFIBTransaction1.SetActive(true);
+  c->pFIBTransaction2.SetActive(true);
+  SetText(c->pFIBQuery1, "select id from dbtable");
+  c->pFIBQuery1.ExecQuery();
+  SetText(c->pFIBQuery2, RowUpdateSql);
+  c->pFIBQuery2.SetParamAsString("xmldsc", "pending");
+  c->pFIBQuery2.SetParamAsString("id", "1");
+  c->pFIBQuery2.ExecQuery();
+  c->pFIBDatabase1.CloseForced();
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_FALSE(c->pFIBTransaction1.Active());
+  EXPECT_FALSE(c->pFIBTransaction2.Active());
+  EXPECT_FALSE(c->pFIBQuery1.Open());
+  EXPECT_FALSE(c->pFIBQuery1.Prepared());
+  EXPECT_FALSE(c->pFIBQuery2.Prepared());
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  EXPECT_EQ(fx::XmldscOf(db, "1"), "old");
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(0, 0));
+}
+
 }  // namespace
 }  // namespace ostconvert::test

@@ -1,0 +1,44 @@
+// A reader of the information replies of isc_database_info, isc_dsql_sql_info and
+// isc_blob_info: clusters of an item byte, a 2-byte little-endian length and that
+// many value bytes, up to isc_info_end (or the reply's end). isc_info_truncated in
+// place of an item means the buffer was too small. Pure: nothing here calls the
+// client, and a malformed reply is reported, never read past its end.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace ostconvert {
+
+// A signed little-endian integer of 1 to 8 bytes (the client's vax order); 0 for
+// no bytes, std::nullopt for more than 8.
+std::optional<long long> InfoInteger(std::string_view bytes);
+
+class TInfoReply {
+ public:
+  explicit TInfoReply(std::string_view reply) : rest_(reply) {}
+  TInfoReply(const char* reply, size_t size) : rest_(reply, size) {}
+
+  // The next item byte; std::nullopt at isc_info_end, at the reply's end, and at
+  // isc_info_truncated (then Truncated() is true).
+  std::optional<unsigned char> NextItem();
+  // The value of the item just read: its length and bytes. std::nullopt, and the
+  // reader stops, when the length runs past the reply.
+  std::optional<std::string_view> Value();
+  std::optional<long long> IntegerValue();
+  bool Truncated() const { return truncated_; }
+  // True once isc_info_end has been read.
+  bool Ended() const { return ended_; }
+
+  // The value of the first cluster of this item, walking the clusters from the
+  // start of the reply; std::nullopt when none holds it.
+  static std::optional<std::string_view> Find(std::string_view reply, unsigned char item);
+  static std::optional<long long> FindInteger(std::string_view reply, unsigned char item);
+
+ private:
+  std::string_view rest_;
+  bool truncated_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace ostconvert
