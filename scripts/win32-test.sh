@@ -7,6 +7,12 @@
 # The smoke test's screenshots stay in build-win32/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# xdotool types the smoke test's path into the window by the locale's characters;
+# under the C locale of a fresh machine (no LANG) nothing reached the field.
+case "$(locale charmap 2>/dev/null)" in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 
 step_start=$(date +%s)
 timings=()
