@@ -36,13 +36,13 @@
 #include <thread>
 #include <vector>
 
-#include "bench/fb_direct.h"
 #include "conversion/passes.h"
 #include "conversion/run.h"
 #include "settings/deployment_settings.h"
+#include "test_client.h"
 
 namespace fs = std::filesystem;
-using namespace fbdirect;
+using namespace ostconvert::testclient;
 
 namespace {
 
@@ -118,7 +118,7 @@ std::string RowText(long long id, Kind kind, size_t size) {
 
 void Gfix(const std::string& path, const char* mode) {
   const std::string cmd = "gfix -user SYSDBA -password masterkey -write " + std::string(mode) + " '" + path + "'";
-  if (std::system(cmd.c_str()) != 0) throw FbError("failed: " + cmd);
+  if (std::system(cmd.c_str()) != 0) throw ClientError("failed: " + cmd);
 }
 
 void CreateTable(const std::string& path, Column column) {
@@ -218,13 +218,13 @@ void RunOurs(const std::string& path) {
   ApplyDeploymentSettings(settings, fs::current_path().string(), components.pFIBDatabase1);
   std::string status, counter;
   TWindowOperations window{
-      [] { throw FbError("the benchmark's database file is missing"); },
+      [] { throw ClientError("the benchmark's database file is missing"); },
       [&](const std::string& text) { status = text; },
       [&](TCounterLabel, const std::string& text) { counter = text; },
       [] {},
   };
   RunConversion(path, components, window);
-  if (status != kStatusDone) throw FbError("our run did not finish");
+  if (status != kStatusDone) throw ClientError("our run did not finish");
 }
 
 // A pass's total as a server count: its selection's table and condition.
@@ -540,7 +540,7 @@ long long PeakMemory(const std::vector<std::string>& argv) {
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw FbError("child failed: " + argv[0] + " " + argv.back());
+    throw ClientError("child failed: " + argv[0] + " " + argv.back());
   return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
@@ -728,6 +728,10 @@ int Main(const Options& o) {
                     r.seconds[kOurs] * 1e3, r.cpuSeconds[kOurs] * 1e3, r.seconds[kFloorNoCount] * 1e3,
                     r.cpuSeconds[kFloorNoCount] * 1e3, r.seconds[kFloorWithCounts] * 1e3);
       notes.push_back(line);
+      // Rows the run goes through, selected or not: what an administrator waits for.
+      std::snprintf(line, sizeof line, "          ours %.0f table rows per second (%s rows in the table)",
+                    static_cast<double>(d->rows) / r.seconds[kOurs], Thousands(d->rows).c_str());
+      notes.push_back(line);
       std::snprintf(line, sizeof line,
                     "  target: the exact totals' work under %.0f %% of a run (ours beyond the no-count floor): "
                     "%.1f %%, %s",
@@ -848,7 +852,7 @@ long long CountInstructions(const std::string& work, const std::string& from, co
     fs::copy_file(from, db, fs::copy_options::overwrite_existing);
   cmd += "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + self + "' --child " + way + " '" + db +
          "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) throw FbError("failed: " + cmd);
+  if (std::system(cmd.c_str()) != 0) throw ClientError("failed: " + cmd);
   long long total = -1;
   std::FILE* f = std::fopen(out.c_str(), "r");
   char line[512];

@@ -22,5 +22,5 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTCONVERT_TES
 cmake --build build-release --parallel "$(nproc)" --target ostconvert-bench ostconvert-cli
 # Inside, the engine's lock folder (/tmp/firebird) and port 3050 are private: no
 # other program's engine or server can stall or disturb the figures.
-exec "${sudo[@]}" tests/fault/isolated.sh sh -c '"$OSTCONVERT_SERVER_CONTROL" start && exec "$0" "$@"' \
+exec "${sudo[@]}" scripts/isolated-server.sh sh -c '"$OSTCONVERT_SERVER_CONTROL" start && exec "$0" "$@"' \
   build-release/bench/ostconvert-bench "$@"

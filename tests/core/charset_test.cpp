@@ -1,6 +1,7 @@
 // Every byte value through every pairing of the database's and the connection's
 // character sets: the run changes nothing but the tags, or leaves the row as it
 // was and fails.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -11,6 +12,8 @@
 
 namespace ostconvert::test {
 namespace {
+
+using ::testing::HasSubstr;
 
 struct TCharsetCase {
   const char* Database;  // the database's default character set, the column's own
@@ -162,8 +165,7 @@ TEST(RunInCharsets, TextThatMayHaveLostBytesIsRefusedAsNotWritable) {
   c->pFIBQuery1.ExecQuery();
   const auto refused = Thrown<ERowNotWritable>([&] { c->pFIBQuery1.FieldAsString("TEXT"); });
   ASSERT_TRUE(refused);
-  EXPECT_NE(std::string(refused->what()).find("Form1.pFIBQuery1: Field \"TEXT\""), std::string::npos)
-      << refused->what();
+  EXPECT_THAT(std::string(refused->what()), HasSubstr("Form1.pFIBQuery1: Field \"TEXT\""));
   c->pFIBQuery1.Next();
   EXPECT_EQ(c->pFIBQuery1.FieldAsString("TEXT"),
             "a\xd0\xb0"

@@ -1,6 +1,7 @@
 // ostconvert-cli end to end, as a subprocess: exit codes, what it prints, and the
 // database afterwards.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,6 +21,10 @@
 namespace ostconvert::test {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
 struct TResult {
   int ExitCode = -1;
   std::string Out, Err;
@@ -32,22 +37,11 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-std::string Program() {
-  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/ostconvert-cli";
-}
-
 using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 [[noreturn]] void ExecProgram(const std::vector<std::string>& args, const TEnvironment& env) {
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  std::vector<std::string> all{Program()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
+  ExecCli(args);
 }
 
 // Runs the program with these arguments, stdout and stderr into files (so that
@@ -162,16 +156,16 @@ TEST(Cli, UsageErrorsAreExitTwo) {
     SCOPED_TRACE(first);
     const TResult r = RunCli(dir, args);
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err.rfind(first + kUsageLine, 0), 0u) << r.Err;
+    EXPECT_THAT(r.Err, StartsWith(first + kUsageLine));
   }
   const TResult help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Out.rfind(kUsageLine, 0), 0u) << help.Out;
+  EXPECT_THAT(help.Out, StartsWith(kUsageLine));
   for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
-    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    EXPECT_THAT(help.Out, HasSubstr(option)) << option;
   const TResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out.rfind("ostconvert-cli ", 0), 0u) << version.Out;
+  EXPECT_THAT(version.Out, StartsWith("ostconvert-cli "));
 }
 
 TEST(Cli, FailureMessageOnStderrIsExitOne) {
@@ -182,8 +176,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   EXPECT_EQ(r.ExitCode, 1);
   // Neither pass started: no counter line.
   const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
-  EXPECT_EQ(r.Err.rfind(head, 0), 0u) << r.Err;
-  EXPECT_EQ(r.Err.find('\r'), std::string::npos);
+  EXPECT_THAT(r.Err, StartsWith(head));
+  EXPECT_THAT(r.Err, Not(HasSubstr("\r")));
   EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
 }
 
@@ -200,8 +194,8 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Err.rfind("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery2:\n", 0), 0u) << r.Err;
-  EXPECT_NE(r.Err.find("Update conflicts with concurrent update.\n"), std::string::npos) << r.Err;
+  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery2:\n"));
+  EXPECT_THAT(r.Err, HasSubstr("Update conflicts with concurrent update.\n"));
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
@@ -242,7 +236,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
     const std::string settings = WriteSettings(dir, text);
     const TResult r = RunCli(dir, {"--settings", settings, db});
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err.find("secret"), std::string::npos) << r.Err;
+    EXPECT_THAT(r.Err, Not(HasSubstr("secret")));
     if (!tail.empty()) {
       EXPECT_EQ(r.Err, "Settings file " + settings + tail);
     } else {
@@ -292,7 +286,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   std::ofstream(bogus) << "no database\n";
   const TResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
   EXPECT_EQ(failed.ExitCode, 1);
-  EXPECT_EQ(failed.Err.rfind("Form1.pFIBDatabase1:\n", 0), 0u) << failed.Err;
+  EXPECT_THAT(failed.Err, StartsWith("Form1.pFIBDatabase1:\n"));
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
 }
 
@@ -313,16 +307,16 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   const size_t summary = r.Err.find("\nSummary:\n");
   ASSERT_NE(summary, std::string::npos) << r.Err;
   const std::string tail = r.Err.substr(summary);
-  EXPECT_EQ(tail.rfind("\nSummary:\n" + a + converted + bogus + ": failed: Form1.pFIBDatabase1: ", 0), 0u) << tail;
-  EXPECT_NE(tail.find("\n" + b + converted), std::string::npos) << tail;
+  EXPECT_THAT(tail, StartsWith("\nSummary:\n" + a + converted + bogus + ": failed: Form1.pFIBDatabase1: "));
+  EXPECT_THAT(tail, HasSubstr("\n" + b + converted));
   EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 5) << tail;
   // Each database's own output comes under its name.
-  EXPECT_EQ(r.Err.rfind(a + ":\nРаботаем\n'urlsub'-=>'url'  3 / 3\n", 0), 0u) << r.Err;
+  EXPECT_THAT(r.Err, StartsWith(a + ":\nРаботаем\n'urlsub'-=>'url'  3 / 3\n"));
 
   // Done and missing: the missing file decides.
   const TResult missing = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), a, dir.File("none.fdb")});
   EXPECT_EQ(missing.ExitCode, 2);
-  EXPECT_NE(missing.Err.find(dir.File("none.fdb") + ": no such database file\n"), std::string::npos) << missing.Err;
+  EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file\n"));
 }
 
 // On a terminal the pass's line is rewritten in place and ends with the rate.
@@ -335,11 +329,11 @@ TEST(Cli, TerminalLineIsRewrittenInPlace) {
   const TResult r = RunOnTerminal({"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   // The terminal shows "\n" as "\r\n".
-  EXPECT_EQ(r.Err.rfind("Работаем\r\n\r'urlsub'-=>'url'  1 / 200\033[K", 0), 0u) << r.Err;
+  EXPECT_THAT(r.Err, StartsWith("Работаем\r\n\r'urlsub'-=>'url'  1 / 200\033[K"));
   EXPECT_TRUE(
       std::regex_search(r.Err, std::regex("\r'urlsub'-=>'url'  200 / 200  [0-9]+ rows/s\033\\[K\r\nГотово\r\n$")))
       << r.Err;
-  EXPECT_EQ(r.Err.find("'url   '-=>'url'"), std::string::npos) << r.Err;  // pass 2 had no rows
+  EXPECT_THAT(r.Err, Not(HasSubstr("'url   '-=>'url'")));  // pass 2 had no rows
 }
 
 // Ctrl-C or SIGTERM mid-run: the run stops after a row's commit, says how far
@@ -380,7 +374,7 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     const TResult rest = RunCli(dir, {"--settings", settings, db});
     EXPECT_EQ(rest.ExitCode, 0) << rest.Err;
     const std::string left = std::to_string(rows - converted);
-    EXPECT_NE(rest.Err.find("'urlsub'-=>'url'  " + left + " / " + left + "\n"), std::string::npos) << rest.Err;
+    EXPECT_THAT(rest.Err, HasSubstr("'urlsub'-=>'url'  " + left + " / " + left + "\n"));
     EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc = '<url>' || id || '</url>'"),
               (std::vector<fx::Row>{{std::to_string(rows)}}));
   }
@@ -427,14 +421,14 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   const std::string name = "localhost:" + db;
   const TResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_EQ(refused.Err.rfind("Работаем\nForm1.pFIBDatabase1:\n", 0), 0u) << refused.Err;
-  EXPECT_EQ(refused.Err.find("wrongpass"), std::string::npos) << refused.Err;
+  EXPECT_THAT(refused.Err, StartsWith("Работаем\nForm1.pFIBDatabase1:\n"));
+  EXPECT_THAT(refused.Err, Not(HasSubstr("wrongpass")));
 
   const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
   const std::string secret = password != nullptr ? password : "masterkey";
   const TResult r = RunCli(dir, {"--settings", settings, name}, {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", secret}});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+  EXPECT_THAT(r.Err, Not(HasSubstr(secret)));
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
 }
 

@@ -2,6 +2,7 @@
 // leaves behind (the run ends what it opened; committed rows stay converted; the
 // next run works).
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 
 namespace ostconvert::test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // Nothing of the failed run is left open.
 void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
@@ -57,8 +61,8 @@ TEST(RunFailure, FileThatIsNoDatabase) {
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(bogus, *c, window.Operations()); });
   ASSERT_TRUE(e);
   const std::string message = e->what();
-  EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
-  EXPECT_NE(message.find("notes.fdb"), std::string::npos) << message;
+  EXPECT_THAT(message, StartsWith("Form1.pFIBDatabase1:\r\n"));
+  EXPECT_THAT(message, HasSubstr("notes.fdb"));
   EXPECT_EQ(message.substr(message.size() - 3), ".\r\n");
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, "");
@@ -115,11 +119,10 @@ TEST(RunFailure, ClientLibraryWithoutTheEntryPoints) {
   const auto e = Thrown<EOSError>([&] { RunAndRecord(db, *c); });
   ASSERT_TRUE(e);
   const std::string message = e->what();
-  EXPECT_EQ(message.rfind("System Error.  Code: ", 0), 0u) << message;
+  EXPECT_THAT(message, StartsWith("System Error.  Code: "));
   const size_t lineBreak = message.find(".\n");
   ASSERT_NE(lineBreak, std::string::npos) << message;
-  EXPECT_NE(message.find("libm.so.6: undefined symbol: isc_attach_database", lineBreak), std::string::npos)
-      << message;
+  EXPECT_THAT(message.substr(lineBreak), HasSubstr("libm.so.6: undefined symbol: isc_attach_database"));
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
 }
 
@@ -132,9 +135,9 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
   ASSERT_TRUE(e);
   const std::string message = e->what();
-  EXPECT_EQ(message.rfind("Form1.pFIBQuery1:\r\n", 0), 0u) << message;
-  EXPECT_NE(message.find("Table unknown.\r\n"), std::string::npos) << message;
-  EXPECT_NE(message.find("DBTABLE"), std::string::npos) << message;
+  EXPECT_THAT(message, StartsWith("Form1.pFIBQuery1:\r\n"));
+  EXPECT_THAT(message, HasSubstr("Table unknown.\r\n"));
+  EXPECT_THAT(message, HasSubstr("DBTABLE"));
   EXPECT_EQ(e->SQLCode, -204);
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, db);
@@ -157,8 +160,8 @@ TEST(RunFailure, RowLockedByAnotherAttachment) {
     const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
     ASSERT_TRUE(e);
     const std::string message = e->what();
-    EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
+    EXPECT_THAT(message, StartsWith("Form1.pFIBQuery2:\r\n"));
+    EXPECT_THAT(message, HasSubstr("Update conflicts with concurrent update.\r\n"));
     EXPECT_EQ(e->SQLCode, -913);
     EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");
@@ -190,8 +193,8 @@ TEST(RunFailure, RefusedCommitLeavesTheRowUnconverted) {
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
   ASSERT_TRUE(e);
   const std::string message = e->what();
-  EXPECT_EQ(message.rfind("Form1.pFIBTransaction2:\r\n", 0), 0u) << message;
-  EXPECT_NE(message.find("The commit is refused.\r\n"), std::string::npos) << message;
+  EXPECT_THAT(message, StartsWith("Form1.pFIBTransaction2:\r\n"));
+  EXPECT_THAT(message, HasSubstr("The commit is refused.\r\n"));
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3"}));
   ExpectAllEnded(*c, db);
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),

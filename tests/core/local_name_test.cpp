@@ -30,8 +30,6 @@ struct TResult {
 // Runs ostconvert-cli in folder with these arguments; firebirdRoot, when not
 // empty, becomes the child's FIREBIRD.
 TResult RunCliIn(const std::string& folder, const std::string& firebirdRoot, const std::vector<std::string>& args) {
-  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
-  const std::string program = std::string(build != nullptr ? build : ".") + "/ostconvert-cli";
   const std::string err = folder + "/../stderr.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -42,13 +40,7 @@ TResult RunCliIn(const std::string& folder, const std::string& firebirdRoot, con
     dup2(e, 2);
     if (chdir(folder.c_str()) != 0) _exit(126);
     if (!firebirdRoot.empty()) setenv("FIREBIRD", firebirdRoot.c_str(), 1);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecCli(args);
   }
   int status = 0;
   waitpid(pid, &status, 0);

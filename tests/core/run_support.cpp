@@ -1,5 +1,9 @@
 #include "run_support.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace ostconvert::test {
 
 TDeploymentSettings TestSettings() {
@@ -68,6 +72,21 @@ std::vector<std::string> CallsOfRun(int n1, int n2) {
   }
   calls.push_back("status Готово");
   return calls;
+}
+
+std::string CliProgram() {
+  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
+  return std::string(build != nullptr ? build : ".") + "/ostconvert-cli";
+}
+
+void ExecCli(const std::vector<std::string>& args) {
+  std::vector<std::string> all{CliProgram()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
 }
 
 }  // namespace ostconvert::test

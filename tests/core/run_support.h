@@ -47,6 +47,13 @@ std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionCo
 // The calls of a run whose passes select n1 and n2 rows, counted as n1 and n2.
 std::vector<std::string> CallsOfRun(int n1, int n2);
 
+// The command-line front end in the build folder (OSTCONVERT_BUILD_DIR, else ".").
+std::string CliProgram();
+
+// In a forked child: replaces the process with the command-line front end and
+// these arguments; exits 127 when that fails.
+[[noreturn]] void ExecCli(const std::vector<std::string>& args);
+
 // The message of what the call throws ("" when it throws nothing).
 template <typename F>
 std::string FailureOf(F&& f) {

@@ -1,5 +1,6 @@
 // Runs through the loopback server: while a server attachment holds the file, the
 // run's plain-path attach falls through to the server.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
@@ -7,6 +8,10 @@
 
 namespace ostconvert::test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 class ThroughServer : public ::testing::Test {
  protected:
@@ -58,8 +63,8 @@ TEST_F(ThroughServer, WrongPasswordIsRefusedAtOpen) {
   auto c = MakeComponents(settings);
   TRecordedWindow window;
   const std::string message = FailureOf([&] { RunConversion(db, *c, window.Operations()); });
-  EXPECT_EQ(message.rfind("Form1.pFIBDatabase1:\r\n", 0), 0u) << message;
-  EXPECT_EQ(message.find("wrongpass"), std::string::npos) << message;
+  EXPECT_THAT(message, StartsWith("Form1.pFIBDatabase1:\r\n"));
+  EXPECT_THAT(message, Not(HasSubstr("wrongpass")));
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
 }

@@ -5,7 +5,7 @@
 // must be byte for byte unchanged, no row may be lost, and a final run converts
 // the rest.
 //
-// Runs inside tests/fault/isolated.sh: a private lock folder, and a private
+// Runs inside scripts/isolated-server.sh: a private lock folder, and a private
 // server on 127.0.0.1:3050 that these tests may stop and start at will.
 #include <fcntl.h>
 #include <signal.h>
@@ -24,17 +24,22 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bench/fb_direct.h"
 #include "conversion/passes.h"
 #include "platform/os.h"
 #include "fixture.h"
+#include "test_client.h"
 
 namespace fs = std::filesystem;
 namespace fx = ostconvert::fixture;
+namespace tc = ostconvert::testclient;
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // ---- the program under test -------------------------------------------------------
 
@@ -134,7 +139,7 @@ std::string MakeText(int id, size_t size) {
 // nothing is transliterated on the way.
 Texts ReadTexts(const std::string& database, const std::string& charset = "WIN1251") {
   Texts texts;
-  for (const fbdirect::Row& row : fbdirect::ReadAll(database, charset)) {
+  for (const tc::Row& row : tc::ReadAll(database, charset)) {
     const int id = static_cast<int>(row.id);
     EXPECT_TRUE(texts.emplace(id, row.null ? "<NULL>" : row.text).second) << "row " << id << " twice";
   }
@@ -260,7 +265,7 @@ bool StopOnceSomeRowsConverted(pid_t pid, const std::string& db, const Texts& or
 }
 
 TEST(FaultTest, ServerStoppedMidRun) {
-  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of isolated.sh";
+  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of scripts/isolated-server.sh";
   fx::TempDir dir;
   const std::string db = dir.File("server.fdb");
   const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
@@ -278,8 +283,8 @@ TEST(FaultTest, ServerStoppedMidRun) {
   const Outcome o = Wait(pid, err);
   RecordProperty("message", o.stderrText);
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("Form1."), std::string::npos) << o.stderrText;
-  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << "a stopped run reported as done:\n" << o.stderrText;
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1."));
+  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово"))) << "a stopped run reported as done:\n" << o.stderrText;
   // Nothing holds the file now: the checks and the last run use the embedded engine.
   const int converted = ExpectWholeRows(db, original);
   EXPECT_GT(converted, 0);
@@ -295,7 +300,7 @@ TEST(FaultTest, ServerStoppedMidRun) {
 // ---- another connection holds an uncommitted change of one row ---------------------------
 
 TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
-  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of isolated.sh";
+  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of scripts/isolated-server.sh";
   fx::TempDir dir;
   const std::string db = dir.File("locked.fdb");
   const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
@@ -323,8 +328,8 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     other.Rollback();
   }
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("Form1.pFIBQuery2:"), std::string::npos) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("pdate conflicts with concurrent update"), std::string::npos) << o.stderrText;
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery2:"));
+  EXPECT_THAT(o.stderrText, HasSubstr("pdate conflicts with concurrent update"));
   ExpectWholeRows(db, original);
   const Texts after = ReadTexts(db);
   EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
@@ -391,7 +396,7 @@ TEST_P(BadInputTest, ClearMessageAndTheFileUnchanged) {
   const std::string before = isFile ? FileBytes(file) : std::string();
   const Outcome o = RunCli(args, dir);
   EXPECT_EQ(o.exitCode, c.exitCode) << o.stderrText;
-  EXPECT_NE(o.stderrText.find(c.messagePart), std::string::npos) << o.stderrText;
+  EXPECT_THAT(o.stderrText, HasSubstr(c.messagePart));
   if (isFile) {
     EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
   }
@@ -462,8 +467,8 @@ TEST(FaultTest, DatabaseWithoutWritePermission) {
     EXPECT_TRUE(FileBytes(db) == before) << "the file changed";
   }
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("Form1."), std::string::npos) << o.stderrText;
-  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << o.stderrText;
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1."));
+  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово")));
   ExpectWholeRows(db, original);
   FinalRunConvertsTheRest(db, original, dir);
 }
@@ -483,23 +488,23 @@ TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
   {
     // Row kBad holds a CJK letter (U+65E5), which windows-1251 has no code for; so
     // the rows are written through a UTF8 connection.
-    isc_db_handle utf8 = fbdirect::Attach(db, "masterkey", "UTF8");
-    isc_tr_handle tr = fbdirect::Start(utf8);
+    isc_db_handle utf8 = tc::Attach(db, tc::TestPassword(), "UTF8");
+    isc_tr_handle tr = tc::Start(utf8);
     for (int id = 1; id <= 12; ++id)
-      fbdirect::Execute(utf8, tr,
-                        "insert into dbtable values (" + std::to_string(id) + ", '<urlsub>" + std::to_string(id) +
-                            "</urlsub>" + (id == kBad ? "\xE6\x97\xA5" : "") + "')");
-    fbdirect::Commit(tr);
-    fbdirect::Detach(utf8);
+      tc::Execute(utf8, tr,
+                  "insert into dbtable values (" + std::to_string(id) + ", '<urlsub>" + std::to_string(id) +
+                      "</urlsub>" + (id == kBad ? "\xE6\x97\xA5" : "") + "')");
+    tc::Commit(tr);
+    tc::Detach(utf8);
   }
   const Texts original = ReadTexts(db, "UTF8");
   ASSERT_EQ(original.at(kBad), "<urlsub>6</urlsub>\xE6\x97\xA5");
 
   const Outcome o = RunCli({db}, dir);
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("Form1.pFIBQuery1:"), std::string::npos) << o.stderrText;
-  EXPECT_NE(o.stderrText.find("transliterate"), std::string::npos) << o.stderrText;
-  EXPECT_EQ(o.stderrText.find("Готово"), std::string::npos) << o.stderrText;
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery1:"));
+  EXPECT_THAT(o.stderrText, HasSubstr("transliterate"));
+  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово")));
   const Texts after = ReadTexts(db, "UTF8");
   ExpectWholeRows(db, original, "UTF8");
   for (const auto& [id, text] : after) {
