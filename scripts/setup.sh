@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2
-  iproute2 procps util-linux mount e2fsprogs valgrind
+  iproute2 procps util-linux mount e2fsprogs valgrind clang-format
 )
 
 missing=()

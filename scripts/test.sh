@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Linux build's tests, then the 32-bit
+# Sets up, checks the sources' format, builds and runs every test: the Linux build's tests, then the 32-bit
 # Windows build's tests under wine, with a loopback Firebird server for the tests
 # that go through one, stopped at the end. OSTCONVERT_SKIP_WIN32=1 leaves the
 # Windows part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 scripts/build.sh
 # The server goes on every way out: a failed start, a failed test, an interrupt.
 trap 'scripts/firebird-server.sh stop' EXIT

@@ -358,8 +358,7 @@ void RunConversion(const std::string& fileName, TConversionComponents& c, const 
   Run(os::AbsolutePath(fileName), c, window);
 }
 
-void RunConversionOnServer(const std::string& databaseName, TConversionComponents& c,
-                           const TWindowOperations& window) {
+void RunConversionOnServer(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   Run(databaseName, c, window);
 }
 

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "conversion/passes.h"
-#include "platform/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"
+#include "platform/errors.h"
 
 namespace ostconvert {
 

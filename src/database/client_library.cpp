@@ -32,8 +32,8 @@ const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::st
   auto found = loaded.find(libraryName);
   if (found != loaded.end()) return *found->second;
 
-  const std::string path = os::IsRelativeWithFolder(libraryName) ? os::JoinPath(programDirectory, libraryName)
-                                                                 : libraryName;
+  const std::string path =
+      os::IsRelativeWithFolder(libraryName) ? os::JoinPath(programDirectory, libraryName) : libraryName;
   void* library = os::LoadLibrary(path);
   if (library == nullptr) throw Exception("Can't load library " + libraryName + " ");
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/errors.h"
-#include "database/fib_database.h"
 #include "database/blob.h"
+#include "database/fib_database.h"
 #include "database/fib_transaction.h"
 #include "database/info_reply.h"
 #include "database/sql_params.h"
 #include "database/sqlda.h"
 #include "database/status_vector.h"
+#include "platform/errors.h"
 
 namespace ostconvert {
 
@@ -78,8 +78,7 @@ std::string TSQLLines::Text() const {
   return text;
 }
 
-TpFIBQuery::TpFIBQuery(std::string name, std::string ownerPath, TpFIBDatabase& database,
-                       TpFIBTransaction& transaction)
+TpFIBQuery::TpFIBQuery(std::string name, std::string ownerPath, TpFIBDatabase& database, TpFIBTransaction& transaction)
     : TComponent(std::move(name), std::move(ownerPath)), database_(database), transaction_(transaction) {
   database_.Register(this);
   transaction_.Register(this);
@@ -96,8 +95,7 @@ TpFIBQuery::~TpFIBQuery() noexcept {
 }
 
 void TpFIBQuery::BeforeTextChange() {
-  if (cursorOpen_)
-    throw EFIBClientError("Can't change sql text because " + NamePath() + " dataset open.");
+  if (cursorOpen_) throw EFIBClientError("Can't change sql text because " + NamePath() + " dataset open.");
 }
 
 void TpFIBQuery::AfterTextChange() {
@@ -135,8 +133,7 @@ void TpFIBQuery::PrepareAllocated() {
   const TFbClient& client = database_.Client();
   TStatusVector status;
   // Texts that do not fit the client's 16-bit length go as a terminated string.
-  const unsigned short length =
-      serverText_.size() < 65536 ? static_cast<unsigned short>(serverText_.size()) : 0;
+  const unsigned short length = serverText_.size() < 65536 ? static_cast<unsigned short>(serverText_.size()) : 0;
   client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &handle_, length, serverText_.c_str(),
                           static_cast<unsigned short>(database_.CurrentDialect()), nullptr);
   status.RaiseIfFailed(client, NamePath());
@@ -171,9 +168,9 @@ void TpFIBQuery::PrepareAllocated() {
 // the reply is not the expected one; the caller then describes the usual way.
 bool TpFIBQuery::DescribeParamsByInfo() {
   const TFbClient& client = database_.Client();
-  const char items[] = {isc_info_sql_bind,      isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
-                        isc_info_sql_type,      isc_info_sql_sub_type,      isc_info_sql_scale,
-                        isc_info_sql_length,    isc_info_sql_describe_end};
+  const char items[] = {isc_info_sql_bind,   isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                        isc_info_sql_type,   isc_info_sql_sub_type,      isc_info_sql_scale,
+                        isc_info_sql_length, isc_info_sql_describe_end};
   char reply[1024] = {};
   TStatusVector status;
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
@@ -207,11 +204,20 @@ bool TpFIBQuery::DescribeParamsByInfo() {
     }
     if (current == nullptr) return false;
     switch (*item) {
-      case isc_info_sql_type: current->sqltype = static_cast<short>(*value); break;
-      case isc_info_sql_sub_type: current->sqlsubtype = static_cast<short>(*value); break;
-      case isc_info_sql_scale: current->sqlscale = static_cast<short>(*value); break;
-      case isc_info_sql_length: current->sqllen = static_cast<short>(*value); break;
-      default: return false;
+      case isc_info_sql_type:
+        current->sqltype = static_cast<short>(*value);
+        break;
+      case isc_info_sql_sub_type:
+        current->sqlsubtype = static_cast<short>(*value);
+        break;
+      case isc_info_sql_scale:
+        current->sqlscale = static_cast<short>(*value);
+        break;
+      case isc_info_sql_length:
+        current->sqllen = static_cast<short>(*value);
+        break;
+      default:
+        return false;
     }
   }
   for (bool s : seen)

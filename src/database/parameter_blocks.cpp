@@ -26,16 +26,26 @@ constexpr std::array<std::pair<const char*, unsigned char>, 4> kDatabaseItems{{
 }};
 
 constexpr std::array<std::pair<const char*, unsigned char>, 20> kTransactionItems{{
-    {"consistency", isc_tpb_consistency},     {"concurrency", isc_tpb_concurrency},
-    {"shared", isc_tpb_shared},               {"protected", isc_tpb_protected},
-    {"exclusive", isc_tpb_exclusive},         {"wait", isc_tpb_wait},
-    {"nowait", isc_tpb_nowait},               {"read", isc_tpb_read},
-    {"write", isc_tpb_write},                 {"lock_read", isc_tpb_lock_read},
-    {"lock_write", isc_tpb_lock_write},       {"verb_time", isc_tpb_verb_time},
-    {"commit_time", isc_tpb_commit_time},     {"ignore_limbo", isc_tpb_ignore_limbo},
-    {"read_committed", isc_tpb_read_committed}, {"autocommit", isc_tpb_autocommit},
-    {"rec_version", isc_tpb_rec_version},     {"no_rec_version", isc_tpb_no_rec_version},
-    {"restart_requests", isc_tpb_restart_requests}, {"no_auto_undo", isc_tpb_no_auto_undo},
+    {"consistency", isc_tpb_consistency},
+    {"concurrency", isc_tpb_concurrency},
+    {"shared", isc_tpb_shared},
+    {"protected", isc_tpb_protected},
+    {"exclusive", isc_tpb_exclusive},
+    {"wait", isc_tpb_wait},
+    {"nowait", isc_tpb_nowait},
+    {"read", isc_tpb_read},
+    {"write", isc_tpb_write},
+    {"lock_read", isc_tpb_lock_read},
+    {"lock_write", isc_tpb_lock_write},
+    {"verb_time", isc_tpb_verb_time},
+    {"commit_time", isc_tpb_commit_time},
+    {"ignore_limbo", isc_tpb_ignore_limbo},
+    {"read_committed", isc_tpb_read_committed},
+    {"autocommit", isc_tpb_autocommit},
+    {"rec_version", isc_tpb_rec_version},
+    {"no_rec_version", isc_tpb_no_rec_version},
+    {"restart_requests", isc_tpb_restart_requests},
+    {"no_auto_undo", isc_tpb_no_auto_undo},
 }};
 
 template <size_t N>

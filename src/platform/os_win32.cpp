@@ -1,6 +1,6 @@
-#include "platform/os.h"
-
 #include <windows.h>
+
+#include "platform/os.h"
 
 // windows.h maps LoadLibrary to LoadLibraryA; ours is the namespace's function.
 #undef LoadLibrary
@@ -20,9 +20,9 @@ void* FindSymbol(void* library, const char* name, TOsError* error) {
   if (p == nullptr) {
     const DWORD code = ::GetLastError();
     char* text = nullptr;
-    const DWORD n = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD n =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
     if (text != nullptr) ::LocalFree(text);
     // The system ends its texts with a line break; the message has its own layout.

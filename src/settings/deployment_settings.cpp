@@ -1,7 +1,7 @@
 #include "settings/deployment_settings.h"
 
-#include "platform/errors.h"
 #include "database/fib_database.h"
+#include "platform/errors.h"
 #include "settings/settings_file.h"
 
 namespace ostconvert {

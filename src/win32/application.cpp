@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-
 #include "platform/errors.h"
 #include "window/error_display.h"
 

@@ -43,14 +43,13 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void TJvFilenameEdit::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font) {
-  edit_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, left, top, width,
-                            height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                            ::GetModuleHandleA(nullptr), nullptr);
+  edit_ = ::CreateWindowExA(
+      WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, left, top,
+      width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  button_ = ::CreateWindowExA(0, "BUTTON", "...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, kButtonWidth, height,
-                              edit_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
-                              ::GetModuleHandleA(nullptr), nullptr);
+  button_ =
+      ::CreateWindowExA(0, "BUTTON", "...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, kButtonWidth, height, edit_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   PlaceButton();
 

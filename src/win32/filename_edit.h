@@ -9,8 +9,11 @@
 // field.
 #pragma once
 
+// windows.h first: the other Windows headers need what it declares.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <string>
 
@@ -25,10 +28,10 @@ class TJvFilenameEdit {
   TJvFilenameEdit& operator=(const TJvFilenameEdit&) = delete;
 
   // Settings, fixed before Create.
-  std::string Filter;       // pairs of description and pattern, separated by "|"
+  std::string Filter;  // pairs of description and pattern, separated by "|"
   std::string DialogTitle;
-  int FilterIndex = 1;      // 1-based; afterwards the one last confirmed
-  std::string InitialDir;   // afterwards the folder last confirmed
+  int FilterIndex = 1;     // 1-based; afterwards the one last confirmed
+  std::string InitialDir;  // afterwards the folder last confirmed
 
   void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font);
   HWND Handle() const { return edit_; }

@@ -132,9 +132,9 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   memoBrush_ = ::GetSysColorBrush(COLOR_WINDOW);
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
 
-  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Конвертер баз Ostrello 4.8,4.9->4.7",
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 344, 267, 352, 368, nullptr, nullptr, instance,
-                              nullptr);
+  handle_ =
+      ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Конвертер баз Ostrello 4.8,4.9->4.7",
+                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 344, 267, 352, 368, nullptr, nullptr, instance, nullptr);
   ::SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
   ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -143,13 +143,13 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   Label1 = CreateLabel(handle_, kLabel1, "", 16, 188, 313, 13, SS_CENTER, true, false);
   Label2 = CreateLabel(handle_, kLabel2, "Укажите файл с базой", 17, 5, 137, 13, SS_LEFTNOWORDWRAP, true, true);
 
-  Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                              72, 49, 202, 25, handle_, Id(kButton1), instance, nullptr);
+  Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 72, 49, 202, 25,
+                              handle_, Id(kButton1), instance, nullptr);
   ::SendMessageA(Button1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Subclass(Button1, &StartButtonProc);
 
-  GroupBox1 = ::CreateWindowExA(0, "BUTTON", "Прогресс", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 77, 89, 193, 89,
-                                handle_, Id(kGroupBox1), instance, nullptr);
+  GroupBox1 = ::CreateWindowExA(0, "BUTTON", "Прогресс", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 77, 89, 193, 89, handle_,
+                                Id(kGroupBox1), instance, nullptr);
   ::SendMessageA(GroupBox1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Subclass(GroupBox1, &GroupBoxProc);
   Label3 = CreateLabel(GroupBox1, kLabel3, kPassCaptions[0], 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
@@ -161,10 +161,10 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   JvFilenameEdit1.DialogTitle = "Укажите файл с базой Ostrello";
   JvFilenameEdit1.Create(handle_, kJvFilenameEdit1, 17, 25, 305, 21, font_);
 
-  Memo1 = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                ES_AUTOVSCROLL,
-                            12, 217, 321, 113, handle_, Id(kMemo1), instance, nullptr);
+  Memo1 =
+      ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                        12, 217, 321, 113, handle_, Id(kMemo1), instance, nullptr);
   ::SendMessageA(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Subclass(Memo1, &MemoProc);
 
@@ -230,9 +230,7 @@ TWindowOperations TForm1::Operations() {
   operations.ShowMissingFileBox = [this] {
     ::MessageBoxA(handle_, kMissingFileText, kMissingFileCaption, MB_OK | MB_ICONERROR);
   };
-  operations.SetStatusCaption = [this](const std::string& text) {
-    ::SetWindowTextA(Label1, Utf8To1251(text).c_str());
-  };
+  operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
   operations.SetCounterCaption = [this](TCounterLabel label, const std::string& text) {
     ::SetWindowTextA(label == TCounterLabel::Label5 ? Label5 : Label6, Utf8To1251(text).c_str());
   };
@@ -312,23 +310,38 @@ void TForm1::Scroll(int bar, WORD request) {
   ::GetScrollInfo(handle_, bar, &si);
   int pos = si.nPos;
   switch (request) {
-    case SB_LINEUP: pos -= kScrollLine; break;
-    case SB_LINEDOWN: pos += kScrollLine; break;
-    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+      pos -= kScrollLine;
+      break;
+    case SB_LINEDOWN:
+      pos += kScrollLine;
+      break;
+    case SB_PAGEUP:
+      pos -= static_cast<int>(si.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += static_cast<int>(si.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = si.nMin; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = si.nMin;
+      break;
+    case SB_BOTTOM:
+      pos = si.nMax;
+      break;
+    default:
+      return;
   }
   const int last = std::max(0, si.nMax - static_cast<int>(si.nPage) + 1);
   pos = std::clamp(pos, 0, last);
   LONG& was = bar == SB_HORZ ? scrolled_.x : scrolled_.y;
   if (pos == was) return;
   const int delta = was - pos;
-  ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr,
-                   nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
   was = pos;
   ::SetScrollPos(handle_, bar, pos, TRUE);
 }

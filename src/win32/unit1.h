@@ -67,7 +67,7 @@ class TForm1 {
   HBRUSH memoBrush_ = nullptr;
   WNDPROC memoProc_ = nullptr;
   HWND lastFocus_ = nullptr;
-  SIZE content_ = {0, 0};   // the area the controls cover, unscrolled
+  SIZE content_ = {0, 0};  // the area the controls cover, unscrolled
   POINT scrolled_ = {0, 0};
   bool updatingScrollBars_ = false;
 };

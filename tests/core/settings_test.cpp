@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/errors.h"
 #include "fixture.h"
+#include "platform/errors.h"
 #include "run_support.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_file.h"

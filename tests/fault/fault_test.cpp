@@ -8,6 +8,8 @@
 // Runs inside scripts/isolated-server.sh: a private lock folder, and a private
 // server on 127.0.0.1:3050 that these tests may stop and start at will.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,12 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "conversion/passes.h"
-#include "platform/os.h"
 #include "fixture.h"
+#include "platform/os.h"
 #include "test_client.h"
 
 namespace fs = std::filesystem;
@@ -123,9 +122,19 @@ std::string MakeText(int id, size_t size) {
   std::mt19937 rng(static_cast<unsigned>(id));
   std::string open = "<url>", close = "</url>";
   switch (id % 8) {
-    case 0: case 1: case 2: open = "<urlsub>"; close = "</urlsub>"; break;
-    case 3: case 4: open = "<url   >"; close = "</url   >"; break;
-    default: break;
+    case 0:
+    case 1:
+    case 2:
+      open = "<urlsub>";
+      close = "</urlsub>";
+      break;
+    case 3:
+    case 4:
+      open = "<url   >";
+      close = "</url   >";
+      break;
+    default:
+      break;
   }
   std::string t = "<obj n=\"" + std::to_string(id) + "\">";
   while (t.size() < size) {
@@ -159,8 +168,7 @@ Texts MakeDatabase(const std::string& path, Column column, int rows, size_t size
 }
 
 bool SelectedBy(const std::string& text, const ostconvert::TConversionPass& pass) {
-  return text.find(pass.SelectionSql.find("urlsub") != std::string::npos ? "urlsub" : "url   ") !=
-         std::string::npos;
+  return text.find(pass.SelectionSql.find("urlsub") != std::string::npos ? "urlsub" : "url   ") != std::string::npos;
 }
 
 // The texts a row may hold after whole row writes: its old text, pass 1's, pass 2's.
@@ -435,8 +443,8 @@ class Unwritable {
   explicit Unwritable(const std::string& file) : file_(file), folder_(fs::path(file).parent_path().string()) {
     if (std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0) {
       how_ = "immutable file";
-    } else if (std::system(("mount --bind '" + folder_ + "' '" + folder_ + "' && mount -o remount,ro,bind '" +
-                            folder_ + "' '" + folder_ + "'")
+    } else if (std::system(("mount --bind '" + folder_ + "' '" + folder_ + "' && mount -o remount,ro,bind '" + folder_ +
+                            "' '" + folder_ + "'")
                                .c_str()) == 0) {
       how_ = "read-only bind mount";
     }
@@ -481,9 +489,9 @@ TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
   const Column column = GetParam();
   fx::TempDir dir;
   const std::string db = dir.File("utf8.fdb");
-  fx::CreateDbtable(db, "integer",
-                    column == Column::Blob ? "blob sub_type text character set UTF8"
-                                           : "varchar(2000) character set UTF8");
+  fx::CreateDbtable(
+      db, "integer",
+      column == Column::Blob ? "blob sub_type text character set UTF8" : "varchar(2000) character set UTF8");
   constexpr int kBad = 6;
   {
     // Row kBad holds a CJK letter (U+65E5), which windows-1251 has no code for; so

@@ -27,8 +27,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/errors.h"
 #include "fixture.h"
+#include "platform/errors.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
 #include "window/error_display.h"

@@ -3,17 +3,19 @@
 // missing-file box, Start disabled while a run goes on, and the default error
 // display of a run that cannot load the client library, as one table.
 #include <gtest/gtest.h>
+// windows.h first: the other Windows headers need what it declares.
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <shellapi.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <commdlg.h>
-#include <dlgs.h>
 
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
@@ -219,9 +221,13 @@ TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
       {"Label5", f.Label5, f.GroupBox1, "0 / 0", {112, 36, 112 + 72, 36 + 13}, false},
       {"Label6", f.Label6, f.GroupBox1, "0 / 0", {112, 60, 112 + 73, 60 + 13}, false},
       {"JvFilenameEdit1", f.JvFilenameEdit1.Handle(), f.Handle(), "", {17, 25, 17 + 305, 25 + 21}, false},
-      {"Memo1", f.Memo1, f.Handle(), "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
-                                     "Всегда ваш, Mirtovan :)\r\n",
-       {12, 217, 12 + 321, 217 + 113}, false},
+      {"Memo1",
+       f.Memo1,
+       f.Handle(),
+       "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
+       "Всегда ваш, Mirtovan :)\r\n",
+       {12, 217, 12 + 321, 217 + 113},
+       false},
   };
   for (const TControl& c : controls) {
     SCOPED_TRACE(c.Name);

@@ -151,10 +151,9 @@ ISC_STATUS WINAPI bridge_isc_attach_database(ISC_STATUS* s, short length, const 
   char* server = ServerName(name, length);
   short serverDpbLength = 0;
   char* serverDpb = server != NULL ? WithUtf8FileName(dpb, dpbLength, &serverDpbLength) : NULL;
-  ISC_STATUS result =
-      server != NULL && serverDpb != NULL && NameLength(server) > 0
-          ? linux_isc_attach_database(s, NameLength(server), server, db, serverDpbLength, serverDpb)
-          : linux_isc_attach_database(s, length, name, db, dpbLength, dpb);
+  ISC_STATUS result = server != NULL && serverDpb != NULL && NameLength(server) > 0
+                          ? linux_isc_attach_database(s, NameLength(server), server, db, serverDpbLength, serverDpb)
+                          : linux_isc_attach_database(s, length, name, db, dpbLength, dpb);
   free(serverDpb);
   free(server);
   return result;
