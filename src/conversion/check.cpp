@@ -25,19 +25,6 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, cons
   return result;
 }
 
-// A failed check leaves nothing open; nothing here may hide the failure.
-void EndAfterFailure(TConversionComponents& c) noexcept {
-  auto quietly = [](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-    }
-  };
-  quietly([&] { c.pFIBQuery1.Close(); });
-  c.pFIBTransaction1.RollbackForced();
-  c.pFIBDatabase1.CloseForced();
-}
-
 }  // namespace
 
 std::vector<TPassCheck> CheckConversion(const std::string& databaseName, TConversionComponents& c,
@@ -52,7 +39,7 @@ std::vector<TPassCheck> CheckConversion(const std::string& databaseName, TConver
     c.pFIBTransaction1.Rollback();
     c.pFIBDatabase1.Close();
   } catch (...) {
-    if (ownsConnection) EndAfterFailure(c);
+    if (ownsConnection) c.EndAfterFailure();
     throw;
   }
   return checks;

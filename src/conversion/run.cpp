@@ -19,6 +19,16 @@ TConversionComponents::TConversionComponents(const std::string& ownerName)
       pFIBQuery1("pFIBQuery1", ownerName, pFIBDatabase1, pFIBTransaction1),
       pFIBQuery2("pFIBQuery2", ownerName, pFIBDatabase1, pFIBTransaction2) {}
 
+void TConversionComponents::EndAfterFailure() noexcept {
+  try {
+    pFIBQuery1.Close();
+  } catch (...) {
+  }
+  pFIBTransaction2.RollbackForced();  // a failing row stays unconverted
+  pFIBTransaction1.RollbackForced();
+  pFIBDatabase1.CloseForced();
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -301,21 +311,6 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
   if (fetchFailure) std::rethrow_exception(fetchFailure);
 }
 
-// Ends whatever a failed run left open, so the next run starts clean. Nothing here
-// may hide the failure that got us here.
-void EndAfterFailure(TConversionComponents& c) noexcept {
-  auto quietly = [](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-    }
-  };
-  quietly([&] { c.pFIBQuery1.Close(); });
-  c.pFIBTransaction2.RollbackForced();  // the failing row stays unconverted
-  c.pFIBTransaction1.RollbackForced();
-  c.pFIBDatabase1.CloseForced();
-}
-
 // The run itself, on a name that goes to the client as it is.
 void Run(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   // Start pressed again while a run lets messages through: that run owns the
@@ -339,7 +334,7 @@ void Run(const std::string& databaseName, TConversionComponents& c, const TWindo
     for (size_t i = 0; i < passes.size(); ++i) RunPass(c, passes[i], i == 0, window, left);
     c.pFIBDatabase1.Close();
   } catch (...) {
-    if (ownsConnection) EndAfterFailure(c);
+    if (ownsConnection) c.EndAfterFailure();
     throw;
   }
   if (left.Count > 0) throw ERowsLeft(left.Message(), left.Count);

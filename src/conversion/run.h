@@ -38,6 +38,11 @@ struct TConversionComponents {
   TpFIBQuery pFIBQuery1;              // the selection of each pass
   TpFIBQuery pFIBQuery2;              // the write-back of one row
 
+  // Ends whatever a failed run or check left open (the cursor, both transactions
+  // rolled back, the connection), so that the next one starts clean. Fails never,
+  // so that it cannot hide the failure that got us here.
+  void EndAfterFailure() noexcept;
+
   // True while RunConversion works with these components.
   bool RunInProgress = false;
 };

@@ -12,6 +12,7 @@
 #include "conversion/run.h"
 #include "fixture.h"
 #include "settings/deployment_settings.h"
+#include "support/thrown.h"
 
 namespace ostconvert::test {
 
@@ -53,32 +54,5 @@ std::string CliProgram();
 // In a forked child: replaces the process with the command-line front end and
 // these arguments; exits 127 when that fails.
 [[noreturn]] void ExecCli(const std::vector<std::string>& args);
-
-// The message of what the call throws ("" when it throws nothing).
-template <typename F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// What the call throws, as E; a failure of the test when it throws nothing or
-// something else.
-template <typename E, typename F>
-std::optional<E> Thrown(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "another failure: " << other.what();
-    return std::nullopt;
-  }
-  ADD_FAILURE() << "no failure";
-  return std::nullopt;
-}
 
 }  // namespace ostconvert::test

@@ -13,9 +13,12 @@
 #include "platform/os.h"
 #include "server_database.h"
 #include "settings/deployment_settings.h"
+#include "support/thrown.h"
 
 namespace ostconvert::win32::test {
 namespace {
+
+using ostconvert::test::Thrown;
 
 // SYSDBA / masterkey / WIN1251 / empty role, ./fbclient.dll beside this test, dialect 3.
 std::unique_ptr<TConversionComponents> MakeComponents() {
@@ -50,20 +53,6 @@ struct TRecordedWindow {
     return texts;
   }
 };
-
-template <typename E, typename F>
-std::optional<E> Thrown(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "another failure: " << other.what();
-    return std::nullopt;
-  }
-  ADD_FAILURE() << "no failure";
-  return std::nullopt;
-}
 
 const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
 
