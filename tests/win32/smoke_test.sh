@@ -145,10 +145,18 @@ cp "$build/tests/win32/bridge/fbclient.dll" "$build/fbclient.dll"
   </dev/null >>"$log" 2>&1 &
 program=$!
 if wait_window "$caption" 30 >/dev/null; then
+  linux_path=${server_db#*:}
+  windows_path="Z:${linux_path//\//\\}"
+  # On a busy machine the window can be up before it takes keys: wait until its
+  # counters are painted, and a moment more, as the first part's screenshot does.
+  for _ in $(seq 50); do
+    [ "$(control_text 107)" = "0 / 0" ] && break
+    sleep 0.2
+  done
+  sleep 1
   xdotool windowfocus "$(xdotool search --name 'Wine desktop' | head -n1)" 2>/dev/null || true
   keys Tab  # from Start to the file field
-  linux_path=${server_db#*:}
-  xdotool type --delay 40 "Z:${linux_path//\//\\}"
+  xdotool type --delay 40 "$windows_path"
   shot 07-path-typed
   keys shift+Tab Return
   for _ in $(seq 300); do
