@@ -1,6 +1,6 @@
 /* fbclient.dll for the Windows build's tests under wine: a Winelib DLL whose
  * entry points are those of the Windows client (stdcall, undecorated names; see
- * fbclient.spec), each calling the same function of Debian's Linux i386 client
+ * fbclient.def), each calling the same function of Debian's Linux i386 client
  * library, libfbclient.so.2. The structures the calls carry (status vectors,
  * handles, XSQLDA, ISC_QUAD) have one layout in both worlds, so they pass as
  * they are.
