@@ -92,20 +92,6 @@ std::string ForTerminal(std::string text) {
   return text;
 }
 
-// The message on one line, for the summary.
-std::string OneLine(const std::string& message) {
-  std::string line;
-  for (char c : ForTerminal(message)) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 struct TOptions {
   bool Check = false;
   std::string SettingsPath;

@@ -4,15 +4,10 @@ namespace ostconvert {
 
 namespace {
 
-void SetText(TpFIBQuery& query, const std::string& sql) {
-  query.SQL.Clear();
-  query.SQL.Add(sql);
-}
-
 TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, const std::function<bool()>& stop) {
   TpFIBQuery& select = c.pFIBQuery1;
   TPassCheck result{pass.CounterLabel};
-  SetText(select, pass.SelectionSql);
+  select.SQL.Assign(pass.SelectionSql);
   select.ExecQuery();
   while (!select.Eof()) {
     const std::string text = select.FieldAsString("XMLDSC");

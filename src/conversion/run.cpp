@@ -37,24 +37,12 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr size_t kLeftRowsNamed = 10;
 
-void SetText(TpFIBQuery& query, const std::string& sql) {
-  query.SQL.Clear();
-  query.SQL.Add(sql);
-}
-
 bool StopRequested(const TWindowOperations& window) { return window.StopRequested && window.StopRequested(); }
 
-// A failure's message on one line, for the list of rows left.
-std::string OneLine(const std::string& message) {
-  std::string line;
-  for (char ch : message) {
-    if (ch == '\r') continue;
-    if (ch == '\n') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-      continue;
-    }
-    line += ch;
-  }
+// A failure's message as a reason in the list of rows left, which ends each
+// reason with its own full stop.
+std::string Reason(const std::string& message) {
+  std::string line = OneLine(message);
   while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
   return line;
 }
@@ -217,7 +205,7 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const TWindowOperations& window,
     } catch (const ERowNotWritable& e) {
       // The id or the text cannot be read exactly (the id may be what failed).
       rows.Add(TSelectedRows::kLeft, idNull, id.empty() ? std::string_view("?") : std::string_view(id), nullptr, {},
-               OneLine(e.what()));
+               Reason(e.what()));
     }
     if (Clock::now() - lastPump >= kPumpInterval) {
       window.ProcessPendingMessages();
@@ -255,15 +243,15 @@ std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, int
       // A lost connection is no fault of this row: every row after it would be
       // "left" for the same reason, so the run fails as any failure does.
       if (IsConnectionLost(e)) throw;
-      return "its text cannot be read: " + OneLine(e.what());
+      return "its text cannot be read: " + Reason(e.what());
     } catch (const EFIBError& e) {
-      return "its text cannot be read: " + OneLine(e.what());
+      return "its text cannot be read: " + Reason(e.what());
     }
   } else {
     text = row.Text;
   }
   TpFIBQuery& update = c.pFIBQuery2;
-  SetText(update, RowUpdateSql);
+  update.SQL.Assign(RowUpdateSql);
   update.SetParamAsString("xmldsc", RewriteTags(std::move(text), pass));
   if (row.IdIsDouble)
     update.SetParamAsDouble("id", row.IdDouble);
@@ -276,7 +264,7 @@ std::string WriteBack(TConversionComponents& c, const TConversionPass& pass, int
     changed = update.RowsAffected();
   } catch (const ERowNotWritable& e) {
     c.pFIBTransaction2.Rollback();
-    return OneLine(e.what());
+    return Reason(e.what());
   }
   if (changed > 1) {
     // The id names several rows: committing would give each of them this text.
@@ -291,7 +279,7 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, bool firstPa
              TLeftRows& left) {
   TpFIBQuery& select = c.pFIBQuery1;
   c.pFIBTransaction1.SetActive(true);
-  SetText(select, pass.SelectionSql);
+  select.SQL.Assign(pass.SelectionSql);
   select.ExecQuery();
   if (firstPass) window.ProcessPendingMessages();
   std::exception_ptr fetchFailure;

@@ -35,6 +35,11 @@ class TSQLLines {
   explicit TSQLLines(TpFIBQuery& query) : query_(query) {}
   void Clear();
   void Add(const std::string& line);
+  // The statement becomes this one line: Clear, then Add (two changes).
+  void Assign(const std::string& line) {
+    Clear();
+    Add(line);
+  }
   std::string Text() const;
 
  private:

@@ -68,4 +68,20 @@ class EFIBInterBaseError : public EFIBError {
   }
 };
 
+// A message on one line, for lists and summaries: CR dropped, each line break one
+// blank, no blanks at the end.
+inline std::string OneLine(const std::string& message) {
+  std::string line;
+  for (char c : message) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 }  // namespace ostconvert
