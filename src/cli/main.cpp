@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/database_name.h"
-#include "cli/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "cli/terminal_window.h"
 #include "conversion/check.h"
 #include "conversion/run.h"
