@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "cli/database_name.h"
-#include "platform/stop_signals.h"
 #include "cli/terminal_window.h"
 #include "conversion/check.h"
 #include "conversion/run.h"
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/stop_signals.h"
 #include "settings/deployment_settings.h"
 #include "window/error_display.h"
 #include "window/window_texts.h"
@@ -130,19 +130,30 @@ void TakeCredentialsFromEnvironment(TDeploymentSettings& settings) {
 }
 
 TOutcome CheckOne(const std::string& name, TConversionComponents& components) {
-  const std::vector<TPassCheck> checks = CheckConversion(name, components, StopSignalArrived);
+  const TConversionCheck check = CheckConversion(name, components, StopSignalArrived);
   TOutcome outcome;
   std::string counts;
   int wouldChange = 0;
-  for (const TPassCheck& pass : checks) {
-    const std::string line = std::string(PassCaption(pass.CounterLabel)) + "  " + std::to_string(pass.Selected) +
-                             " selected, " + std::to_string(pass.WouldChange) + " would change";
+  for (const TPassCheck& pass : check.Passes) {
+    std::string line = std::string(PassCaption(pass.CounterLabel)) + "  " + std::to_string(pass.Selected) +
+                       " selected, " + std::to_string(pass.WouldChange) + " would change";
+    if (pass.NotWritten > 0) line += ", " + std::to_string(pass.NotWritten) + " would not be written";
     std::fprintf(stderr, "%s\n", line.c_str());
     counts += (counts.empty() ? "" : ", ") + line;
     wouldChange += pass.WouldChange;
   }
-  outcome.ExitCode = wouldChange > 0 ? kExitWouldChange : kExitDone;
-  outcome.Summary = (wouldChange > 0 ? "rows would change: " : "nothing to convert: ") + counts;
+  const std::string left = check.Left.Message(TRowsLeft::WouldBe);
+  if (!left.empty()) std::fputs(ForTerminal(left).c_str(), stderr);
+  // 3 only when a run would change a row; rows it would leave make the check fail.
+  if (wouldChange > 0) {
+    outcome.ExitCode = kExitWouldChange;
+    outcome.Summary = "rows would change: " + counts;
+  } else if (check.Left.Count() > 0) {
+    outcome.ExitCode = kExitFailed;
+    outcome.Summary = "rows would be left: " + counts;
+  } else {
+    outcome.Summary = "nothing to convert: " + counts;
+  }
   return outcome;
 }
 

@@ -1,43 +1,62 @@
 #include "conversion/check.h"
 
+#include "conversion/row_steps.h"
+
 namespace ostconvert {
 
 namespace {
 
-TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, const std::function<bool()>& stop) {
+TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, TRowsLeft& left,
+                     const std::function<bool()>& stop) {
+  auto stopIfAsked = [&] {
+    if (stop && stop()) throw ERunInterrupted();
+  };
   TpFIBQuery& select = c.pFIBQuery1;
   TPassCheck result{pass.CounterLabel};
-  select.SQL.Assign(pass.SelectionSql);
+  select.SQL.Assign(IdSelectionSql(pass));
   select.ExecQuery();
-  while (!select.Eof()) {
-    const std::string text = select.FieldAsString("XMLDSC");
-    ++result.Selected;
-    if (RewriteTags(text, pass) != text) ++result.WouldChange;
-    select.Next();
-    if (stop && stop()) throw ERunInterrupted();
-  }
-  select.Close();
+  const TSelectedRows rows = ReadSelection(select, stopIfAsked);
+  result.Selected = rows.Count();
+
+  TRowFinder finder(c, TRowLock::NoLock);
+  rows.ForEach([&](const TSelectedRow& row) {
+    TRowOutcome outcome;
+    if (!row.LeftBecause.empty()) {
+      outcome = TRowOutcome::LeftBecause(std::string(row.LeftBecause));
+    } else {
+      TRowFinder::TCurrent current = finder.Find(row);
+      outcome = current.Outcome;
+      if (outcome.Kind == TRowOutcome::Written && !current.TextNull && RewriteTags(current.Text, pass) != current.Text)
+        ++result.WouldChange;
+    }
+    if (outcome.Kind != TRowOutcome::Written) ++result.NotWritten;
+    left.Add(row, outcome);
+    stopIfAsked();
+  });
   return result;
 }
 
 }  // namespace
 
-std::vector<TPassCheck> CheckConversion(const std::string& databaseName, TConversionComponents& c,
-                                        const std::function<bool()>& stopRequested) {
-  std::vector<TPassCheck> checks;
+TConversionCheck CheckConversion(const std::string& databaseName, TConversionComponents& c,
+                                 const std::function<bool()>& stopRequested) {
+  TConversionCheck check;
   const bool ownsConnection = !c.pFIBDatabase1.Connected();
   try {
     c.pFIBDatabase1.SetDBName(databaseName);
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
-    for (const TConversionPass& pass : ConversionPasses()) checks.push_back(CheckPass(c, pass, stopRequested));
+    c.pFIBTransaction2.SetActive(true);  // the rows' reads; never committed
+    for (const TConversionPass& pass : ConversionPasses())
+      check.Passes.push_back(CheckPass(c, pass, check.Left, stopRequested));
+    c.pFIBTransaction2.Rollback();
     c.pFIBTransaction1.Rollback();
     c.pFIBDatabase1.Close();
   } catch (...) {
     if (ownsConnection) c.EndAfterFailure();
     throw;
   }
-  return checks;
+  return check;
 }
 
 }  // namespace ostconvert

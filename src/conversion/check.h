@@ -1,17 +1,19 @@
-// CheckConversion: the dry run of a conversion. It attaches, runs each pass's
-// selection in the reading transaction and counts the rows the pass would select
-// and how many of them its rewrite would really change; it writes nothing, starts
-// no writing transaction, rolls the reading transaction back and detaches.
+// CheckConversion: the dry run of a conversion. It walks the run's steps without
+// writing: per pass, it reads the selection of ids, finds every selected row
+// again by its id (without a lock) and reads its current text, and counts the
+// rows the run would change and the rows it would leave or find gone, with their
+// reasons. It writes nothing: both transactions are rolled back, then it detaches.
 //
 // The name goes to the client as it is (the caller checks a local file first).
-// stopRequested (may be empty) is asked after each row read; true ends the check
-// with ERunInterrupted. Any failure propagates after everything opened is closed.
+// stopRequested (may be empty) is asked after each row; true ends the check with
+// ERunInterrupted. Any failure propagates after everything opened is closed.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "conversion/rows_left.h"
 #include "conversion/run.h"
 
 namespace ostconvert {
@@ -19,11 +21,16 @@ namespace ostconvert {
 struct TPassCheck {
   TCounterLabel CounterLabel;
   int Selected = 0;     // rows the pass's selection returns
-  int WouldChange = 0;  // of those, rows whose text the rewrite changes
+  int WouldChange = 0;  // of those, rows the run would write with a text the rewrite changed
+  int NotWritten = 0;   // of those, rows the run would leave as they are, or not find
 };
 
-// One entry per pass, in pass order.
-std::vector<TPassCheck> CheckConversion(const std::string& databaseName, TConversionComponents& components,
-                                        const std::function<bool()>& stopRequested = {});
+struct TConversionCheck {
+  std::vector<TPassCheck> Passes;  // one entry per pass, in pass order
+  TRowsLeft Left;                  // rows the run would leave as they are, or not find
+};
+
+TConversionCheck CheckConversion(const std::string& databaseName, TConversionComponents& components,
+                                 const std::function<bool()>& stopRequested = {});
 
 }  // namespace ostconvert

@@ -26,6 +26,29 @@ std::string PassCountSql(const TConversionPass& pass) {
   return "select count(*)" + sql.substr(sql.find(" from "));
 }
 
+std::string IdSelectionSql(const TConversionPass& pass) {
+  const std::string& sql = pass.SelectionSql;
+  return "select id" + sql.substr(sql.find(" from "));
+}
+
+std::string RowReadSql(int inlineUpTo, bool lock) {
+  std::string columns = "xmldsc";
+  if (inlineUpTo > 0) {
+    const std::string n = std::to_string(inlineUpTo);
+    columns = "case when octet_length(xmldsc)<=" + n + " then cast(xmldsc as varchar(" + n +
+              ") character set octets) end,xmldsc";
+  }
+  return "select " + columns + " from dbtable where id=:id" + (lock ? " with lock;" : ";");
+}
+
+const char* const RowCountSql = "select count(*) from dbtable where id=:id;";
+
+const char* const IdIsUniqueSql =
+    "select count(*) from rdb$indices i where i.rdb$relation_name='DBTABLE' and i.rdb$unique_flag=1 "
+    "and coalesce(i.rdb$index_inactive,0)=0 and i.rdb$expression_blr is null and i.rdb$segment_count=1 "
+    "and exists(select 1 from rdb$index_segments s where s.rdb$index_name=i.rdb$index_name "
+    "and s.rdb$field_name='ID');";
+
 std::string ReplaceEvery(std::string text, const std::string& oldTag, const std::string& newTag) {
   if (oldTag.empty()) return text;
   const std::boyer_moore_horspool_searcher search(oldTag.begin(), oldTag.end());

@@ -32,6 +32,22 @@ extern const char* const RowUpdateSql;
 // table and condition, "select count(*)" in place of the column list.
 std::string PassCountSql(const TConversionPass& pass);
 
+// The pass's selection of ids alone: the same table and condition, "select id".
+std::string IdSelectionSql(const TConversionPass& pass);
+
+// A selected row's current text, by its id: "select xmldsc from dbtable where
+// id=:id", "with lock" for the run. inlineUpTo > 0 (for a BLOB column) puts the
+// text's stored bytes first, as a VARCHAR, when they are at most that many, with
+// the BLOB after it for longer texts, so that a short text comes with the row.
+std::string RowReadSql(int inlineUpTo, bool lock);
+
+// The rows that have this id: "select count(*) from dbtable where id=:id".
+extern const char* const RowCountSql;
+
+// Non-zero when an active unique index of dbtable (its primary key, a unique
+// constraint or a unique index) is on id alone: then no two rows share an id.
+extern const char* const IdIsUniqueSql;
+
 // Applies the pass's replacements in order: every occurrence, left to right,
 // never overlapping, the inserted text never searched again. Linear in the text's
 // length; bytes outside the occurrences are copied unchanged. The text is taken by

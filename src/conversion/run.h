@@ -2,50 +2,28 @@
 // runs it.
 //
 // It checks the file, attaches, runs both passes, detaches and reports "Готово".
-// Each pass reads its selection once, whole, keeping per row only what the
-// write-back needs (so the pass total is exact before the first row is written),
-// then rewrites every row and writes it back in a transaction of its own, so it
-// is durable once counted. A write-back is committed only when it changed at most
-// one row. A row that cannot be written back safely (no id, an id shared by
-// several rows, an id or text that cannot be read or given back exactly) is left
-// as it is; the run goes on and ends with ERowsLeft instead of "Готово". A window
-// takes part only through the operations it hands in. A failure propagates
-// unchanged, after the run has closed the cursor, rolled back both transactions
-// and detached, so that the next run starts clean; rows committed before it stay.
+// Each pass reads its selection of ids once, whole (so the pass total is exact
+// before the first row is written), then takes the rows one by one, each in a
+// transaction of its own: it finds the row again by its id under a row lock,
+// rewrites its current text, writes it back and commits, so the row is durable
+// once counted and no edit another connection committed meanwhile is lost. A row
+// that cannot be written back safely (no id, an id shared by several rows, an id
+// or text that cannot be read or given back exactly) is left as it is, and one
+// that no row has any more (deleted or renumbered meanwhile) is gone; the run
+// goes on and then ends with ERowsLeft instead of "Готово". A window takes part
+// only through the operations it hands in. A failure propagates unchanged, after
+// the run has closed the cursor, rolled back both transactions and detached, so
+// that the next run starts clean; rows committed before it stay.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "conversion/components.h"
 #include "conversion/passes.h"
-#include "database/fib_database.h"
-#include "database/fib_query.h"
-#include "database/fib_transaction.h"
 #include "platform/errors.h"
 
 namespace ostconvert {
-
-// The database components that the main window owns, wired as its form
-// describes them; ownerName heads their name paths ("Form1.pFIBQuery1").
-struct TConversionComponents {
-  explicit TConversionComponents(const std::string& ownerName = "Form1");
-
-  // Declared in this order so that destruction frees the statements, then rolls
-  // back the transactions, then detaches.
-  TpFIBDatabase pFIBDatabase1;
-  TpFIBTransaction pFIBTransaction1;  // reading: the selections and their cursors
-  TpFIBTransaction pFIBTransaction2;  // writing: one row at a time
-  TpFIBQuery pFIBQuery1;              // the selection of each pass
-  TpFIBQuery pFIBQuery2;              // the write-back of one row
-
-  // Ends whatever a failed run or check left open (the cursor, both transactions
-  // rolled back, the connection), so that the next one starts clean. Fails never,
-  // so that it cannot hide the failure that got us here.
-  void EndAfterFailure() noexcept;
-
-  // True while RunConversion works with these components.
-  bool RunInProgress = false;
-};
 
 // What the window does for a run. Texts are UTF-8.
 struct TWindowOperations {
@@ -53,8 +31,9 @@ struct TWindowOperations {
   std::function<void(const std::string&)> SetStatusCaption;  // Label1
   std::function<void(TCounterLabel, const std::string&)> SetCounterCaption;
   std::function<void()> ProcessPendingMessages;
-  // Asked after each row's transaction has ended and its counter is written, and
-  // while a selection is read; true ends the run with ERunInterrupted. May be empty.
+  // Asked before each row's transaction begins (so a stop before the first row
+  // writes nothing) and while a selection is read; true ends the run with
+  // ERunInterrupted. May be empty.
   std::function<bool()> StopRequested = nullptr;
 };
 
@@ -64,11 +43,12 @@ class ERunInterrupted : public Exception {
   ERunInterrupted() : Exception("The run was interrupted.") {}
 };
 
-// The run ended with rows left as they were; the message says how many and why.
+// The run ended with rows left as they were, or gone; the message says how many
+// and why.
 class ERowsLeft : public Exception {
  public:
   ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
-  int Count;  // selected rows left, over both passes
+  int Count;  // selected rows left or gone, over both passes
 };
 
 inline constexpr const char* kStatusWorking = "Работаем";

@@ -52,6 +52,7 @@ const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::st
   Bind(library, client->isc_dsql_describe_bind, "isc_dsql_describe_bind");
   Bind(library, client->isc_dsql_describe, "isc_dsql_describe");
   Bind(library, client->isc_dsql_execute, "isc_dsql_execute");
+  Bind(library, client->isc_dsql_execute2, "isc_dsql_execute2");
   Bind(library, client->isc_dsql_fetch, "isc_dsql_fetch");
   Bind(library, client->isc_dsql_free_statement, "isc_dsql_free_statement");
   Bind(library, client->isc_create_blob2, "isc_create_blob2");

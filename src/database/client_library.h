@@ -25,6 +25,7 @@ struct TFbClient {
   decltype(&::isc_dsql_describe_bind) isc_dsql_describe_bind;
   decltype(&::isc_dsql_describe) isc_dsql_describe;
   decltype(&::isc_dsql_execute) isc_dsql_execute;
+  decltype(&::isc_dsql_execute2) isc_dsql_execute2;
   decltype(&::isc_dsql_fetch) isc_dsql_fetch;
   decltype(&::isc_dsql_free_statement) isc_dsql_free_statement;
   decltype(&::isc_create_blob2) isc_create_blob2;

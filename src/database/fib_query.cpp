@@ -16,9 +16,6 @@ namespace ostconvert {
 
 namespace {
 
-constexpr ISC_STATUS kInvalidCursorReference = 335544572L;
-constexpr ISC_STATUS kInvalidStatementHandle = 335544485L;
-constexpr ISC_STATUS kCursorAlreadyClosed = 335544577L;
 constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
 constexpr short kCharsetNone = 0;
 constexpr short kCharsetOctets = 1;
@@ -111,6 +108,7 @@ void TpFIBQuery::AfterTextChange() {
 // ---- prepare and execute ----------------------------------------------------
 
 void TpFIBQuery::Prepare() {
+  if (Prepared()) return;
   const TFbClient& client = database_.Client();
   TStatusVector status;
   client.isc_dsql_alloc_statement2(status.Data(), database_.Handle(), &handle_);
@@ -163,8 +161,8 @@ void TpFIBQuery::PrepareAllocated() {
 }
 
 // The parameters' types, asked for as statement information. It is the answer
-// isc_dsql_describe_bind gives, at a fraction of its cost in the embedded engine,
-// and the write-back is prepared afresh for every row. False when
+// isc_dsql_describe_bind gives, at a fraction of its cost in the embedded engine.
+// False when
 // the reply is not the expected one; the caller then describes the usual way.
 bool TpFIBQuery::DescribeParamsByInfo() {
   const TFbClient& client = database_.Client();
@@ -272,13 +270,16 @@ void TpFIBQuery::DescribeColumns() {
 void TpFIBQuery::FindTransliteratedColumns() {
   XSQLDA* da = out_->Get();
   lossyCharsets_.assign(static_cast<size_t>(da->sqld), std::string());
+  converted_.assign(static_cast<size_t>(da->sqld), false);
   for (short i = 0; i < da->sqld; ++i) {
     const short delivered = DeliveredCharacterSet(da->sqlvar[i]);
     if (delivered < 0 || delivered == kCharsetNone || delivered == kCharsetOctets) continue;
     const auto stored = StoredCharacterSet(da->sqlvar[i]);
-    if (!stored || stored->first == delivered) continue;
-    const short set = stored->first;
-    if (set == kCharsetNone || set == kCharsetOctets || set == kCharsetUnicodeFss || set == kCharsetUtf8) continue;
+    if (stored && stored->first == delivered) continue;
+    const short set = stored ? stored->first : -1;
+    if (set == kCharsetNone || set == kCharsetOctets) continue;
+    converted_[static_cast<size_t>(i)] = true;  // or, for an expression, not known
+    if (!stored || set == kCharsetUnicodeFss || set == kCharsetUtf8) continue;
     lossyCharsets_[static_cast<size_t>(i)] = stored->second;
   }
 }
@@ -361,8 +362,13 @@ ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
   return id;
 }
 
-void TpFIBQuery::ExecQuery() {
-  if (!Prepared()) Prepare();
+void TpFIBQuery::ExecQuery() { Execute(false); }
+
+bool TpFIBQuery::ExecQueryForOneRow() { return Execute(true); }
+
+bool TpFIBQuery::Execute(bool oneRow) {
+  Prepare();
+  singleRow_ = false;
   const TFbClient& client = database_.Client();
 
   XSQLDA* in = in_->Get();
@@ -388,7 +394,7 @@ void TpFIBQuery::ExecQuery() {
       v.sqlscale = 0;
       v.sqllen = sizeof(double);
       v.sqldata = const_cast<char*>(value.data());
-    } else if (describedType == SQL_BLOB || value.size() > kMaxTextParameter) {
+    } else if (value.size() > kMaxTextParameter) {
       blobIds[k] = WriteBlob(value);
       if (describedType != SQL_BLOB) {
         // A long text for a character parameter: a text BLOB in the parameter's character set.
@@ -399,7 +405,12 @@ void TpFIBQuery::ExecQuery() {
       v.sqllen = sizeof(ISC_QUAD);
       v.sqldata = reinterpret_cast<char*>(&blobIds[k]);
     } else {
-      if (describedType != SQL_TEXT && describedType != SQL_VARYING) {
+      if (describedType == SQL_BLOB) {
+        // The server makes the BLOB from the text: no BLOB calls of ours, and
+        // through a server no round trips for them. The text is in the character
+        // set the parameter is described with, as a BLOB of ours would be.
+        v.sqlsubtype = v.sqlsubtype == isc_blob_text ? static_cast<short>(v.sqlscale & 0xFF) : kCharsetOctets;
+      } else if (describedType != SQL_TEXT && describedType != SQL_VARYING) {
         v.sqlsubtype = 0;  // the server converts the text to the parameter's type
       }
       v.sqltype = SQL_TEXT | 1;
@@ -410,14 +421,27 @@ void TpFIBQuery::ExecQuery() {
   }
 
   TStatusVector status;
+  const bool selection =
+      statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
+  if (oneRow) {
+    if (!selection) throw EFIBClientError(NamePath() + ": the statement is no selection.");
+    const ISC_STATUS result =
+        client.isc_dsql_execute2(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in, out_->Get());
+    // No row: 100, or (for a selection "with lock") the engine's end of stream.
+    if (result == 100 || status.HasErrorCode(isc_stream_eof)) return false;
+    status.RaiseIfFailed(client, NamePath());
+    singleRow_ = true;
+    return true;
+  }
   client.isc_dsql_execute(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in);
   status.RaiseIfFailed(client, NamePath());
 
-  if (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd) {
+  if (selection) {
     cursorOpen_ = true;
     eof_ = false;
     if (GoToFirstRecordOnExecute) Next();
   }
+  return false;
 }
 
 // ---- cursor -----------------------------------------------------------------
@@ -428,11 +452,12 @@ void TpFIBQuery::Next() {
   TStatusVector status;
   const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
   if (result == 0) return;
-  if (result == 100 || status.HasErrorCode(kInvalidCursorReference)) {
+  if (result == 100) {
     eof_ = true;
     return;
   }
-  // A failed fetch must never look like the end of the rows.
+  // A failed fetch must never look like the end of the rows, an invalid cursor
+  // reference (isc_dsql_cursor_err) included.
   try {
     Close();
   } catch (...) {
@@ -447,11 +472,12 @@ void TpFIBQuery::Close() {
   eof_ = true;
   TStatusVector status;
   database_.Client().isc_dsql_free_statement(status.Data(), &handle_, DSQL_close);
-  if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle) && !status.HasErrorCode(kCursorAlreadyClosed))
+  if (status.Failed() && !status.HasErrorCode(isc_bad_stmt_handle) && !status.HasErrorCode(isc_dsql_cursor_close_err))
     status.Raise(database_.Client(), NamePath());
 }
 
 void TpFIBQuery::FreeHandle() {
+  singleRow_ = false;
   if (handle_ == 0) {
     cursorOpen_ = false;
     eof_ = true;
@@ -463,11 +489,12 @@ void TpFIBQuery::FreeHandle() {
   handle_ = 0;
   in_.reset();
   out_.reset();
-  if (status.Failed() && !status.HasErrorCode(kInvalidStatementHandle)) status.Raise(database_.Client(), NamePath());
+  if (status.Failed() && !status.HasErrorCode(isc_bad_stmt_handle)) status.Raise(database_.Client(), NamePath());
 }
 
 void TpFIBQuery::ForgetHandle() noexcept {
   handle_ = 0;
+  singleRow_ = false;
   cursorOpen_ = false;
   eof_ = true;
   in_.reset();
@@ -477,7 +504,7 @@ void TpFIBQuery::ForgetHandle() noexcept {
 // ---- values -----------------------------------------------------------------
 
 int TpFIBQuery::ColumnIndex(const std::string& name) {
-  if (cursorOpen_ && !eof_ && out_) {
+  if (HasCurrentRow()) {
     XSQLDA* da = out_->Get();
     for (short i = 0; i < da->sqld; ++i)
       if (SameNameIgnoringCase(da->sqlvar[i].aliasname, static_cast<size_t>(da->sqlvar[i].aliasname_length), name))
@@ -490,10 +517,22 @@ int TpFIBQuery::ColumnIndex(const std::string& name) {
 int TpFIBQuery::FieldIndex(const std::string& name) { return ColumnIndex(name); }
 
 const XSQLVAR& TpFIBQuery::CurrentColumn(int index) {
-  if (!cursorOpen_ || eof_ || !out_)
-    throw EFIBClientError(NamePath() + ": there is no current row to read a column from.");
+  if (!HasCurrentRow()) throw EFIBClientError(NamePath() + ": there is no current row to read a column from.");
   if (index < 0 || index >= out_->Get()->sqld) throw EFIBClientError(NamePath() + ": Field index out of range.");
   return out_->Get()->sqlvar[index];
+}
+
+bool TpFIBQuery::HasCurrentRow() const { return out_ && ((cursorOpen_ && !eof_) || singleRow_); }
+
+const XSQLVAR& TpFIBQuery::DescribedColumn(int index) const {
+  if (!out_ || index < 0 || index >= out_->Get()->sqld)
+    throw EFIBClientError(NamePath() + ": Field index out of range.");
+  return out_->Get()->sqlvar[index];
+}
+
+bool TpFIBQuery::FieldIsConverted(int index) const {
+  DescribedColumn(index);
+  return converted_[static_cast<size_t>(index)];
 }
 
 bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(ColumnIndex(name)); }
@@ -503,7 +542,7 @@ bool TpFIBQuery::FieldIsNull(int index) {
   return nullFlags_[static_cast<size_t>(index)] < 0;
 }
 
-bool TpFIBQuery::FieldIsBlob(int index) { return (CurrentColumn(index).sqltype & ~1) == SQL_BLOB; }
+bool TpFIBQuery::FieldIsBlob(int index) { return (DescribedColumn(index).sqltype & ~1) == SQL_BLOB; }
 
 ISC_QUAD TpFIBQuery::FieldBlobId(int index) {
   const XSQLVAR& v = CurrentColumn(index);

@@ -2,8 +2,9 @@
 //
 // The text is set through SQL (Clear, Add), each change refused while the cursor is
 // open and each releasing the server statement. ExecQuery prepares when needed,
-// passes the parameters (text; a BLOB is created for a BLOB parameter or a text
-// over 32,767 bytes) and executes; a selection then stands on its first row.
+// passes the parameters (as text up to 32,767 bytes, for a BLOB parameter too; a
+// BLOB is created for a longer one) and executes; a selection then stands on its
+// first row. A prepared statement stays prepared across transactions.
 // Columns read as text (NULL as empty, BLOBs whole), as the server delivers them in
 // the connection's character set; a text that the engine may have changed on the
 // way (see FieldAsString) is refused with ERowNotWritable rather than passed on.
@@ -56,12 +57,23 @@ class TpFIBQuery : public TComponent {
   bool GoToFirstRecordOnExecute = true;
 
   void ExecQuery();
+  // Executes a selection of at most one row and takes that row with the execute
+  // (one round trip through a server): true when a row stands, readable as the
+  // current row until the next execute or text change. A selection of several
+  // rows fails with the engine's isc_sing_select_err.
+  bool ExecQueryForOneRow();
   bool Eof() const { return !cursorOpen_ || eof_; }
   void Next();
   void Close();  // closes the cursor; the statement stays prepared
 
   bool Open() const { return cursorOpen_; }
   bool Prepared() const { return handle_ != 0; }
+  // Prepares the text in the statement's transaction, unless prepared already.
+  void Prepare();
+  // True when the server converts the column's text from the character set it is
+  // stored in to the connection's on the way (or, for an expression, may do so);
+  // known once prepared.
+  bool FieldIsConverted(int index) const;
 
   // The current row's column, by name (letter case ignored). ERowNotWritable when
   // the server transliterated the column's text from a character set with
@@ -79,7 +91,7 @@ class TpFIBQuery : public TComponent {
   bool FieldHasExactText(int index);
   bool FieldIsFloatingPoint(int index);
   double FieldAsDouble(int index);  // FLOAT widened exactly
-  bool FieldIsBlob(int index);
+  bool FieldIsBlob(int index);      // known once prepared
   ISC_QUAD FieldBlobId(int index);
   // A BLOB's whole content, read in the statement's transaction.
   std::string ReadBlob(const ISC_QUAD& id);
@@ -108,8 +120,10 @@ class TpFIBQuery : public TComponent {
   void ForgetHandle() noexcept;
   void BeforeTextChange();
   void AfterTextChange();
-  void Prepare();
   void PrepareAllocated();
+  bool Execute(bool oneRow);
+  bool HasCurrentRow() const;
+  const XSQLVAR& DescribedColumn(int index) const;  // once prepared, with or without a row
   bool DescribeParamsByInfo();
   void DescribeColumns();
   void FindTransliteratedColumns();
@@ -127,6 +141,7 @@ class TpFIBQuery : public TComponent {
   int statementType_ = 0;
   bool cursorOpen_ = false;
   bool eof_ = true;
+  bool singleRow_ = false;  // ExecQueryForOneRow's row stands
   std::string serverText_;
   std::vector<std::string> paramNames_;  // one per marker, in order
   std::vector<std::string> paramValues_;
@@ -139,6 +154,7 @@ class TpFIBQuery : public TComponent {
   // Per result column: the stored character set's name when the server converts
   // its text from that set (one that may turn bytes into NUL), else empty.
   std::vector<std::string> lossyCharsets_;
+  std::vector<bool> converted_;  // per result column: see FieldIsConverted
 };
 
 }  // namespace ostconvert

@@ -194,8 +194,8 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
   const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery2:\n"));
-  EXPECT_THAT(r.Err, HasSubstr("Update conflicts with concurrent update.\n"));
+  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery3:\n"));
+  EXPECT_THAT(r.Err, HasSubstr("Read conflicts with concurrent update.\n"));
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));

@@ -147,7 +147,8 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
 }
 
 // A second attachment holds an uncommitted change of row 3: the no-wait writing
-// transaction fails at once; rows 1 and 2 are converted, row 3 keeps its text,
+// transaction's locked read of that row fails at once; rows 1 and 2 are
+// converted, row 3 keeps its text,
 // and once the lock is gone the next run converts the rest.
 TEST(RunFailure, RowLockedByAnotherAttachment) {
   fx::TempDir dir;
@@ -160,8 +161,8 @@ TEST(RunFailure, RowLockedByAnotherAttachment) {
     const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
     ASSERT_TRUE(e);
     const std::string message = e->what();
-    EXPECT_THAT(message, StartsWith("Form1.pFIBQuery2:\r\n"));
-    EXPECT_THAT(message, HasSubstr("Update conflicts with concurrent update.\r\n"));
+    EXPECT_THAT(message, StartsWith("Form1.pFIBQuery3:\r\n"));
+    EXPECT_THAT(message, HasSubstr("Read conflicts with concurrent update.\r\n"));
     EXPECT_EQ(e->SQLCode, -913);
     EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");

@@ -1,8 +1,9 @@
 // The write-back trusts nothing it has not checked: an update that would change
 // several rows is rolled back and the row left; a row that cannot be written back
 // safely is left as it is while the run goes on, and the run then ends with
-// ERowsLeft; a row deleted meanwhile is counted and fails nothing; every id type
-// finds its row again; a stop request ends the run cleanly.
+// ERowsLeft; a row changed by another connection meanwhile is written from its
+// current version, or named when it is gone; every id type finds its row again;
+// a stop request ends the run cleanly.
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
@@ -115,28 +116,128 @@ TEST(WriteBack, MessageNamesTheFirstTenRowsLeft) {
   EXPECT_EQ(std::string(e->what()), expected);
 }
 
-// Another connection deletes a selected row after the selection was read: its
-// update finds nothing, it is counted, and the run ends "Готово".
-TEST(WriteBack, RowDeletedByAnotherConnectionIsCountedAndFailsNothing) {
+// Another connection changes a selected row while the run is between rows
+// (after row 1, before row 2): each row is rewritten from its version of that
+// moment, found by its id, so no committed edit is lost or written into another
+// row; a row no row has the id of any more is named, and the run does not end
+// "Готово" (a new run converts one that moved).
+struct TConcurrentEdit {
+  const char* Name;
+  std::vector<std::string> Statements;  // committed by the other connection
+  std::vector<fx::Row> Rows;            // id, xmldsc after the run, by id
+  const char* Gone;                     // the run's message, or "" for "Готово"
+};
+
+void PrintTo(const TConcurrentEdit& t, std::ostream* os) { *os << t.Name; }
+
+const char* const kRow2Gone =
+    "1 selected row was no longer found by its id, since another connection deleted it or changed its id meanwhile; "
+    "a new run converts it if it still holds a tag:\r\nid 2.\r\n";
+
+const TConcurrentEdit kConcurrentEdits[] = {
+    {"edited",
+     {"update dbtable set xmldsc = '<urlsub>new</urlsub>' where id = 2"},
+     {{"1", "<url>1</url>"}, {"2", "<url>new</url>"}, {"3", "<url>3</url>"}, {"4", "other"}},
+     ""},
+    {"edited_to_hold_no_tag",
+     {"update dbtable set xmldsc = 'no tag now' where id = 2"},
+     {{"1", "<url>1</url>"}, {"2", "no tag now"}, {"3", "<url>3</url>"}, {"4", "other"}},
+     ""},
+    {"deleted",
+     {"delete from dbtable where id = 2"},
+     {{"1", "<url>1</url>"}, {"3", "<url>3</url>"}, {"4", "other"}},
+     kRow2Gone},
+    {"deleted_and_inserted_again",
+     {"delete from dbtable where id = 2", "insert into dbtable values (2, '<urlsub>again</urlsub>')"},
+     {{"1", "<url>1</url>"}, {"2", "<url>again</url>"}, {"3", "<url>3</url>"}, {"4", "other"}},
+     ""},
+    {"ids_swapped",
+     {"update dbtable set id = -2 where id = 2", "update dbtable set id = 2 where id = 3",
+      "update dbtable set id = 3 where id = -2"},
+     {{"1", "<url>1</url>"}, {"2", "<url>3</url>"}, {"3", "<url>2</url>"}, {"4", "other"}},
+     ""},
+    {"renumbered",
+     {"update dbtable set id = 20 where id = 2"},
+     {{"1", "<url>1</url>"}, {"3", "<url>3</url>"}, {"4", "other"}, {"20", "<urlsub>2</urlsub>"}},
+     kRow2Gone},
+    {"another_row_given_its_text",
+     {"update dbtable set xmldsc = '<urlsub>2</urlsub>' where id = 4", "update dbtable set xmldsc = 'b' where id = 2"},
+     {{"1", "<url>1</url>"}, {"2", "b"}, {"3", "<url>3</url>"}, {"4", "<urlsub>2</urlsub>"}},
+     ""},
+};
+
+class ConcurrentEdit : public ::testing::TestWithParam<std::tuple<TConcurrentEdit, bool>> {};
+
+TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
+  const auto& [t, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
-  const std::string db = dir.File("db.fdb");
-  fx::CreateDbtable(db);
-  for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  const std::string file = dir.File("db.fdb");
+  const std::string db = throughServer ? fx::ServerName(file) : file;
+  fx::CreateDbtable(file, "integer not null primary key");
+  for (int i = 1; i <= 3; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  fx::InsertRow(file, "4", "other");
+
   auto c = MakeComponents();
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
-  bool deleted = false;
   operations.SetCounterCaption = [&](TCounterLabel, const std::string& text) {
     window.Calls.push_back("Label5 " + text);
-    if (!deleted) {
-      deleted = true;
-      fx::Execute(db, {"delete from dbtable where id = 2"});
-    }
+    if (text == "1 / 3") fx::Execute(db, t.Statements);
   };
-  RunConversion(db, *c, operations);
-  EXPECT_EQ(window.Calls, CallsOfRun(3, 0));
+  const std::string failure = FailureOf([&] {
+    if (throughServer)
+      RunConversionOnServer(db, *c, operations);
+    else
+      RunConversion(file, *c, operations);
+  });
+  EXPECT_EQ(failure, t.Gone);
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_EQ(window.Calls.back() == "status Готово", std::string(t.Gone).empty());
+  ExpectAllEnded(*c, file);
+  EXPECT_EQ(fx::Rows(file, "select id, xmldsc from dbtable order by id"), t.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ConcurrentEdit,
+                         ::testing::Combine(::testing::ValuesIn(kConcurrentEdits), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) +
+                                  (std::get<1>(info.param) ? "_through_the_server" : "_embedded");
+                         });
+
+// A row renumbered during the run is converted by the next run.
+TEST(WriteBack, RowRenumberedMeanwhileIsConvertedByTheNextRun) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  operations.SetCounterCaption = [&](TCounterLabel label, const std::string& text) {
+    window.Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+    if (text == "1 / 3") fx::Execute(db, {"update dbtable set id = 30 where id = 3"});
+  };
+  const auto e = Thrown<ERowsLeft>([&] { RunConversion(db, *c, operations); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Count, 1);
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(1, 0));
   EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id"),
-            (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"3", "<url>3</url>"}}));
+            (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"2", "<url>2</url><url>2</url>"}, {"30", "<url>3</url>"}}));
+}
+
+// A stop asked for before the first row (Ctrl-C during the attach) writes nothing.
+TEST(WriteBack, StopRequestBeforeTheFirstRowWritesNothing) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  operations.StopRequested = [] { return true; };
+  EXPECT_TRUE(Thrown<ERunInterrupted>([&] { RunConversion(db, *c, operations); }));
+  EXPECT_TRUE(window.CountersOf("Label5").empty());
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"3"}}));
 }
 
 struct TIdType {

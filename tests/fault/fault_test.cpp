@@ -336,8 +336,8 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     other.Rollback();
   }
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery2:"));
-  EXPECT_THAT(o.stderrText, HasSubstr("pdate conflicts with concurrent update"));
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery3:"));
+  EXPECT_THAT(o.stderrText, HasSubstr("ead conflicts with concurrent update"));
   ExpectWholeRows(db, original);
   const Texts after = ReadTexts(db);
   EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
@@ -510,7 +510,7 @@ TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
 
   const Outcome o = RunCli({db}, dir);
   EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery1:"));
+  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery3:"));
   EXPECT_THAT(o.stderrText, HasSubstr("transliterate"));
   EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово")));
   const Texts after = ReadTexts(db, "UTF8");

@@ -48,6 +48,9 @@ enum { isc_dpb_version1 = 1, isc_dpb_utf8_filename = 77 };
   X(ISC_STATUS, isc_dsql_describe, (ISC_STATUS * s, void* st, unsigned short dialect, void* da), (s, st, dialect, da)) \
   X(ISC_STATUS, isc_dsql_execute, (ISC_STATUS * s, void* tr, void* st, unsigned short dialect, const void* da),        \
     (s, tr, st, dialect, da))                                                                                          \
+  X(ISC_STATUS, isc_dsql_execute2,                                                                                     \
+    (ISC_STATUS * s, void* tr, void* st, unsigned short dialect, const void* in, const void* out),                     \
+    (s, tr, st, dialect, in, out))                                                                                     \
   X(ISC_STATUS, isc_dsql_execute_immediate,                                                                            \
     (ISC_STATUS * s, void* db, void* tr, unsigned short len, const char* sql, unsigned short dialect, const void* da), \
     (s, db, tr, len, sql, dialect, da))                                                                                \

@@ -1,0 +1,35 @@
+// TConversionComponents: the database components that the main window owns,
+// wired as its form describes them, and the one clean-up after a failure.
+#pragma once
+
+#include <string>
+
+#include "database/fib_database.h"
+#include "database/fib_query.h"
+#include "database/fib_transaction.h"
+
+namespace ostconvert {
+
+// ownerName heads the components' name paths ("Form1.pFIBQuery1").
+struct TConversionComponents {
+  explicit TConversionComponents(const std::string& ownerName = "Form1");
+
+  // Declared in this order so that destruction frees the statements, then rolls
+  // back the transactions, then detaches.
+  TpFIBDatabase pFIBDatabase1;
+  TpFIBTransaction pFIBTransaction1;  // reading: the selections and their cursors
+  TpFIBTransaction pFIBTransaction2;  // writing: one row at a time
+  TpFIBQuery pFIBQuery1;              // the selection of each pass
+  TpFIBQuery pFIBQuery2;              // the write-back of one row
+  TpFIBQuery pFIBQuery3;              // the row's current text, read by its id in the row's transaction
+
+  // Ends whatever a failed run or check left open (the cursor, both transactions
+  // rolled back, the connection), so that the next one starts clean. Fails never,
+  // so that it cannot hide the failure that got us here.
+  void EndAfterFailure() noexcept;
+
+  // True while RunConversion works with these components.
+  bool RunInProgress = false;
+};
+
+}  // namespace ostconvert

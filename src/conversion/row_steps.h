@@ -1,0 +1,70 @@
+// The steps that the run and the check take with a pass's rows: the selection
+// read whole, then each selected row found again by its id in the row's own
+// transaction (pFIBTransaction2) and its current text read there. So a row is
+// always rewritten from the version that is in the database when its turn
+// comes, never from what the selection saw minutes before.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "conversion/components.h"
+#include "conversion/rows_left.h"
+#include "conversion/selected_rows.h"
+#include "platform/errors.h"
+
+namespace ostconvert {
+
+// The selection could not be read to its end: nothing of its pass is written.
+// The message is the engine's with a line on what to do about a damaged file.
+class ESelectionNotRead : public EFIBInterBaseError {
+ public:
+  explicit ESelectionNotRead(const EFIBInterBaseError& cause);
+};
+
+// Reads the whole selection, its cursor standing on its first row, and closes
+// the cursor. betweenRows is called after each row; it lets the window's
+// messages through now and then, and may throw to end the reading.
+TSelectedRows ReadSelection(TpFIBQuery& select, const std::function<void()>& betweenRows);
+
+// Gives the selected row's id to the statement's "id" parameter: a floating-point
+// id as its own 8 bytes, any other as its text.
+void SetIdParam(TpFIBQuery& query, const TSelectedRow& row);
+
+// The attachment is gone (shut down, the server stopped, the network lost).
+bool IsConnectionLost(const EFIBInterBaseError& e);
+
+enum class TRowLock { Lock, NoLock };
+
+// A selected row's current text, read with pFIBQuery3 in pFIBTransaction2.
+class TRowFinder {
+ public:
+  TRowFinder(TConversionComponents& c, TRowLock lock) : c_(c), lock_(lock) {}
+
+  struct TCurrent {
+    TRowOutcome Outcome;  // Written: found, with Text (or TextNull)
+    bool TextNull = false;
+    std::string Text;
+  };
+  // pFIBTransaction2 must be active. A row that another transaction holds (a
+  // lock conflict), a text the connection's character set cannot carry, or a
+  // lost connection fail with the engine's error; a row whose id several rows
+  // share, or whose text cannot be read exactly, comes back Left; one that no
+  // row has any more, Gone.
+  TCurrent Find(const TSelectedRow& row);
+
+ private:
+  void Prepare();
+  std::string CountRows(const TSelectedRow& row);
+
+  TConversionComponents& c_;
+  TRowLock lock_;
+  std::string sql_;  // the reading statement, chosen once
+  int textColumn_ = 0;
+};
+
+// True when no two rows of dbtable can have the same id (a primary key or unique
+// index on id alone); asked once per run in pFIBTransaction1, with pFIBQuery1.
+bool IdIsUnique(TConversionComponents& c);
+
+}  // namespace ostconvert
