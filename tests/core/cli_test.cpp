@@ -290,6 +290,37 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
 }
 
+// --check walks the run's steps: rows the run would leave (a NULL id, an id two
+// rows share) are named and counted, not counted as changes; with nothing else
+// to change the check fails as the run would (exit 1), and the run agrees.
+TEST(Cli, CheckNamesTheRowsTheRunWouldLeave) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
+  fx::InsertRow(db, "7", "<urlsub>a</urlsub>");
+  fx::InsertRow(db, "7", "<urlsub>b</urlsub>");
+  const std::string settings = WriteSettings(dir, kGoodSettings);
+  const std::string all = "select id, xmldsc from dbtable order by id nulls first, xmldsc";
+  const std::vector<fx::Row> before = fx::Rows(db, all);
+
+  const TResult check = RunCli(dir, {"--check", "--settings", settings, db});
+  EXPECT_EQ(check.ExitCode, 1);
+  EXPECT_EQ(check.Err,
+            "'urlsub'-=>'url'  3 selected, 0 would change, 3 would not be written\n"
+            "'url   '-=>'url'  0 selected, 0 would change\n"
+            "3 selected rows would be left as they are, since they cannot be written back safely:\n"
+            "a row without an id (NULL): it cannot be found again.\n"
+            "id 7: the id is shared by 2 rows.\n"
+            "id 7: the id is shared by 2 rows.\n");
+  EXPECT_EQ(fx::Rows(db, all), before);
+
+  const TResult run = RunCli(dir, {"--settings", settings, db});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_THAT(run.Err, HasSubstr("3 selected rows were left as they were"));
+  EXPECT_EQ(fx::Rows(db, all), before);
+}
+
 // Several databases one after another: the one that is no database fails, the
 // others are converted, the summary says which, and the exit code is the worst.
 TEST(Cli, SeveralDatabasesOneNotADatabase) {

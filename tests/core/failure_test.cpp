@@ -7,6 +7,7 @@
 #include <ibase.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -178,6 +179,64 @@ TEST(RunFailure, RowLockedByAnotherAttachment) {
                                   {"5", "<urlsub>5</urlsub>"}}));
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(3, 0));
   EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"0"}}));
+}
+
+// Overwrites the records of one of dbtable's data pages in the middle of the
+// table (not its first), as a disk fault would; the file must not be open.
+void DamageOneDataPage(const std::string& path, int relationId) {
+  constexpr size_t kPageSize = 8192;  // the engine's default
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<unsigned char> page(kPageSize);
+  std::vector<std::streamoff> dataPages;
+  for (std::streamoff at = 0; file.read(reinterpret_cast<char*>(page.data()), kPageSize); at += kPageSize) {
+    // A data page: type 5 in its first byte; relation (2 bytes) at 20, record count at 22.
+    const unsigned relation = page[20] | page[21] << 8, records = page[22] | page[23] << 8;
+    if (page[0] == 5 && relation == static_cast<unsigned>(relationId) && records > 0) dataPages.push_back(at);
+  }
+  ASSERT_GE(dataPages.size(), 3u);
+  file.clear();
+  const std::streamoff at = dataPages[dataPages.size() / 2];
+  file.seekg(at);
+  file.read(reinterpret_cast<char*>(page.data()), kPageSize);
+  const unsigned records = page[22] | page[23] << 8;
+  size_t lowest = kPageSize;
+  for (unsigned r = 0; r < records; ++r) {
+    const size_t offset = page[24 + 4 * r] | page[25 + 4 * r] << 8;
+    if (offset != 0) lowest = std::min(lowest, offset);
+  }
+  std::fill(page.begin() + static_cast<std::ptrdiff_t>(lowest), page.end(), 0xAB);
+  file.seekp(at);
+  file.write(reinterpret_cast<const char*>(page.data()), kPageSize);
+}
+
+// The selection fails part-way on a damaged page: nothing of the pass is written
+// (not even the rows read before the damage), and the message says what to do.
+TEST(RunFailure, SelectionThatCannotBeReadToItsEndWritesNothing) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db, "integer not null primary key");
+  std::vector<std::string> inserts;
+  for (int i = 1; i <= 600; ++i)
+    inserts.push_back("insert into dbtable values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) +
+                      "</urlsub>" + std::string(60, 'x') + "')");
+  fx::Execute(db, inserts);
+  const auto relation = fx::Rows(db, "select rdb$relation_id from rdb$relations where rdb$relation_name = 'DBTABLE'");
+  DamageOneDataPage(db, std::stoi(*relation.at(0).at(0)));
+
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+  ASSERT_TRUE(e);
+  EXPECT_THAT(std::string(e->what()), StartsWith("Form1.pFIBQuery1:\r\n"));
+  EXPECT_THAT(std::string(e->what()),
+              HasSubstr("\r\nThe selection could not be read to its end, so no row of this pass was written. The "
+                        "database may be damaged: check it with gfix -v -full, then back it up with gbak and "
+                        "restore it.\r\n"));
+  EXPECT_TRUE(window.CountersOf("Label5").empty());
+  ExpectAllEnded(*c, db);
+  // The first rows, on an undamaged page, read through the primary key's index.
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where id <= 20 and xmldsc like '<urlsub>%'"),
+            (std::vector<fx::Row>{{"20"}}));
 }
 
 // A commit that the server refuses (a commit trigger raises): the row's change is
