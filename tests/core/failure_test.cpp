@@ -239,6 +239,25 @@ TEST(RunFailure, SelectionThatCannotBeReadToItsEndWritesNothing) {
             (std::vector<fx::Row>{{"20"}}));
 }
 
+// A fetch of the selection that fails with an invalid cursor reference is a
+// failure of the run, never the end of the rows: no pass ends short as if done.
+TEST(RunFailure, FetchFailingWithAnInvalidCursorIsNoEndOfTheRows) {
+  fx::TempDir dir;
+  const std::string db = DbWithRows(dir, 5);
+  TDeploymentSettings settings = TestSettings();
+  settings.LibraryName = FETCH_FAULT_CLIENT;
+  auto c = MakeComponents(settings);
+  setenv("OSTCONVERT_FAILING_FETCH", "3", 1);  // the selection's third row
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+  unsetenv("OSTCONVERT_FAILING_FETCH");
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->HasErrorCode(isc_dsql_cursor_err)) << e->what();
+  EXPECT_NE(window.Calls.back(), "status Готово");
+  ExpectAllEnded(*c, db);
+  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '<urlsub>%'"), (std::vector<fx::Row>{{"5"}}));
+}
+
 // A commit that the server refuses (a commit trigger raises): the row's change is
 // rolled back by the run's clean-up, the rows before stay converted.
 TEST(RunFailure, RefusedCommitLeavesTheRowUnconverted) {
