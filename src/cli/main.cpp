@@ -40,7 +40,8 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
-    "                   how many of them it would change; writes nothing\n"
+    "                   how many of them it would change, and name the rows it would\n"
+    "                   leave as they are; writes nothing\n"
     "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
     "                   the program\n"
     "  --version        print the version and exit\n"
@@ -54,7 +55,8 @@ constexpr const char* kHelp =
     "run goes on from there.\n"
     "\n"
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
-    "rows that would change; 1 a run failed or left rows; 2 no such database file,\n"
+    "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
+    "and change none); 2 no such database file,\n"
     "or a wrong command line; 130 interrupted. With several databases, the worst.\n";
 
 constexpr int kExitDone = 0;
