@@ -56,8 +56,8 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
-    "and change none); 2 no such database file,\n"
-    "or a wrong command line; 130 interrupted. With several databases, the worst.\n";
+    "and change none); 2 no such database file, or a wrong command line; 130\n"
+    "interrupted. With several databases, the worst.\n";
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
