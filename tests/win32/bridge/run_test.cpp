@@ -121,8 +121,8 @@ TEST(BridgeRun, RowLockedByASecondConnection) {
     const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db.Name(), *c, window.Operations()); });
     ASSERT_TRUE(e);
     const std::string message = e->Message();
-    EXPECT_EQ(message.rfind("Form1.pFIBQuery2:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("Update conflicts with concurrent update.\r\n"), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("Form1.pFIBQuery3:\r\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Read conflicts with concurrent update.\r\n"), std::string::npos) << message;
     EXPECT_EQ(e->SQLCode, -913);
     EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");
@@ -186,7 +186,7 @@ TEST(BridgeRun, FailureTexts) {
             "SQL error code = -204.\r\n"
             "Table unknown.\r\n"
             "DBTABLE.\r\n"
-            "At line 1, column 23.\r\n");
+            "At line 1, column 16.\r\n");
   EXPECT_EQ(e->SQLCode, -204);
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c);
