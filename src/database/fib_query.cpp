@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/blob.h"
+#include "database/column_charset.h"
 #include "database/fib_database.h"
 #include "database/fib_transaction.h"
 #include "database/info_reply.h"
@@ -17,32 +18,6 @@ namespace ostconvert {
 namespace {
 
 constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
-constexpr short kCharsetNone = 0;
-constexpr short kCharsetOctets = 1;
-constexpr short kCharsetUnicodeFss = 3;
-constexpr short kCharsetUtf8 = 4;
-
-// The stored character set of a column of a table or view, with its name.
-constexpr const char* kStoredCharsetSql =
-    "select f.rdb$character_set_id, cast(trim(c.rdb$character_set_name) as varchar(63) character set octets) "
-    "from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
-    "join rdb$character_sets c on c.rdb$character_set_id = f.rdb$character_set_id "
-    "where r.rdb$relation_name = ? and r.rdb$field_name = ?";
-
-// The character set in which the server delivers a column's text; -1 for a
-// column that holds no text. The low byte is the set, the high one its collation.
-short DeliveredCharacterSet(const XSQLVAR& v) {
-  switch (v.sqltype & ~1) {
-    case SQL_TEXT:
-    case SQL_VARYING:
-      return static_cast<short>(v.sqlsubtype & 0xFF);
-    case SQL_BLOB:
-      return v.sqlsubtype == isc_blob_text ? static_cast<short>(v.sqlscale & 0xFF) : -1;
-    default:
-      return -1;
-  }
-}
-
 bool SameNameIgnoringCase(const char* a, size_t aLength, const std::string& b) {
   if (aLength != b.size()) return false;
   for (size_t i = 0; i < aLength; ++i) {
@@ -99,10 +74,8 @@ void TpFIBQuery::AfterTextChange() {
   FreeHandle();
   TParsedSql parsed = ReplaceNamedParams(SQL.Text());
   serverText_ = std::move(parsed.Text);
-  paramNames_ = std::move(parsed.ParamNames);
-  paramValues_.assign(paramNames_.size(), std::string());
-  paramAssigned_.assign(paramNames_.size(), false);
-  paramDouble_.assign(paramNames_.size(), false);
+  params_.clear();
+  for (std::string& name : parsed.ParamNames) params_.push_back(TParam{std::move(name), {}, false, false});
 }
 
 // ---- prepare and execute ----------------------------------------------------
@@ -142,7 +115,7 @@ void TpFIBQuery::PrepareAllocated() {
   status.RaiseIfFailed(client, NamePath());
   statementType_ = static_cast<int>(TInfoReply::FindInteger({reply, sizeof reply}, isc_info_sql_stmt_type).value_or(0));
 
-  in_ = std::make_unique<TSqlda>(static_cast<short>(paramNames_.size()));
+  in_ = std::make_unique<TSqlda>(static_cast<short>(params_.size()));
   // Through a server the client answers describe_bind from what the prepare
   // brought back; embedded, the information request is far cheaper.
   if (database_.IsRemote() || !DescribeParamsByInfo()) {
@@ -154,7 +127,7 @@ void TpFIBQuery::PrepareAllocated() {
       status.RaiseIfFailed(client, NamePath());
     }
   }
-  if (static_cast<size_t>(in_->Get()->sqld) != paramNames_.size())
+  if (static_cast<size_t>(in_->Get()->sqld) != params_.size())
     throw EFIBClientError(NamePath() + ": the statement's parameters do not match its markers.");
   in_->described.assign(in_->Get()->sqlvar, in_->Get()->sqlvar + in_->Get()->sqld);
   DescribeColumns();
@@ -173,63 +146,19 @@ bool TpFIBQuery::DescribeParamsByInfo() {
   TStatusVector status;
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
   status.RaiseIfFailed(client, NamePath());
+  const std::optional<std::vector<TParamType>> params = ParseBindDescription({reply, sizeof reply});
+  if (!params) return false;
 
-  // describe_vars and sqlda_seq open a parameter's clusters, describe_end closes them.
-  TInfoReply reader(reply, sizeof reply);
-  if (reader.NextItem() != isc_info_sql_bind || reader.NextItem() != isc_info_sql_describe_vars) return false;
-  const std::optional<long long> count = reader.IntegerValue();
-  if (!count || *count < 0 || *count > 32767) return false;
-  std::vector<XSQLVAR> vars(static_cast<size_t>(*count));
-  std::vector<bool> seen(static_cast<size_t>(*count), false);
-  XSQLVAR* current = nullptr;
-  for (;;) {
-    const std::optional<unsigned char> item = reader.NextItem();
-    if (!item) {
-      if (!reader.Ended()) return false;  // truncated, or no end mark
-      break;
-    }
-    if (*item == isc_info_sql_describe_end) {
-      current = nullptr;
-      continue;
-    }
-    const std::optional<long long> value = reader.IntegerValue();
-    if (!value || *value < -2147483648LL || *value > 2147483647LL) return false;
-    if (*item == isc_info_sql_sqlda_seq) {
-      if (*value < 1 || *value > *count) return false;
-      current = &vars[static_cast<size_t>(*value - 1)];
-      seen[static_cast<size_t>(*value - 1)] = true;
-      continue;
-    }
-    if (current == nullptr) return false;
-    switch (*item) {
-      case isc_info_sql_type:
-        current->sqltype = static_cast<short>(*value);
-        break;
-      case isc_info_sql_sub_type:
-        current->sqlsubtype = static_cast<short>(*value);
-        break;
-      case isc_info_sql_scale:
-        current->sqlscale = static_cast<short>(*value);
-        break;
-      case isc_info_sql_length:
-        current->sqllen = static_cast<short>(*value);
-        break;
-      default:
-        return false;
-    }
-  }
-  for (bool s : seen)
-    if (!s) return false;
-
-  if (*count > in_->Get()->sqln) in_ = std::make_unique<TSqlda>(static_cast<short>(*count));
+  const auto count = static_cast<short>(params->size());
+  if (count > in_->Get()->sqln) in_ = std::make_unique<TSqlda>(count);
   XSQLDA* da = in_->Get();
-  da->sqld = static_cast<short>(*count);
-  for (long long i = 0; i < *count; ++i) {
-    XSQLVAR& v = da->sqlvar[i];
-    v.sqltype = vars[static_cast<size_t>(i)].sqltype;
-    v.sqlsubtype = vars[static_cast<size_t>(i)].sqlsubtype;
-    v.sqlscale = vars[static_cast<size_t>(i)].sqlscale;
-    v.sqllen = vars[static_cast<size_t>(i)].sqllen;
+  da->sqld = count;
+  for (short i = 0; i < count; ++i) {
+    const TParamType& t = (*params)[static_cast<size_t>(i)];
+    da->sqlvar[i].sqltype = t.Type;
+    da->sqlvar[i].sqlsubtype = t.SubType;
+    da->sqlvar[i].sqlscale = t.Scale;
+    da->sqlvar[i].sqllen = t.Length;
   }
   return true;
 }
@@ -245,7 +174,7 @@ void TpFIBQuery::DescribeColumns() {
     client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
     status.RaiseIfFailed(client, NamePath());
   }
-  FindTransliteratedColumns();
+  FindConvertedColumns();
 
   XSQLDA* da = out_->Get();
   const TColumnLayout layout = LayOutColumns(*da);
@@ -259,96 +188,24 @@ void TpFIBQuery::DescribeColumns() {
   }
 }
 
-// The server delivers text in the connection's character set (under NONE, in the
-// column's own). Converting from a set that leaves byte values undefined (as
-// WIN1251 leaves 0x98), the engine turns each of them into NUL, silently; no
-// output type, BLOB parameter block or cast of ours gets the stored bytes past
-// that conversion. Such columns are marked here so that a read can refuse a text
-// in which a NUL may stand for a lost byte. A text that the connection's set
-// cannot carry at all fails the fetch itself. Unicode sets define every
-// character they store, and NONE and OCTETS are never converted.
-void TpFIBQuery::FindTransliteratedColumns() {
+// Marks the columns whose text the server converts, and those whose conversion
+// may turn bytes into NUL, so that a read can refuse a text in which a NUL may
+// stand for a lost byte (see column_charset.h). A text that the connection's set
+// cannot carry at all fails the fetch itself.
+void TpFIBQuery::FindConvertedColumns() {
   XSQLDA* da = out_->Get();
-  lossyCharsets_.assign(static_cast<size_t>(da->sqld), std::string());
-  converted_.assign(static_cast<size_t>(da->sqld), false);
+  conversions_.assign(static_cast<size_t>(da->sqld), TColumnConversion{});
   for (short i = 0; i < da->sqld; ++i) {
-    const short delivered = DeliveredCharacterSet(da->sqlvar[i]);
-    if (delivered < 0 || delivered == kCharsetNone || delivered == kCharsetOctets) continue;
-    const auto stored = StoredCharacterSet(da->sqlvar[i]);
-    if (stored && stored->first == delivered) continue;
-    const short set = stored ? stored->first : -1;
-    if (set == kCharsetNone || set == kCharsetOctets) continue;
-    converted_[static_cast<size_t>(i)] = true;  // or, for an expression, not known
-    if (!stored || set == kCharsetUnicodeFss || set == kCharsetUtf8) continue;
-    lossyCharsets_[static_cast<size_t>(i)] = stored->second;
+    const XSQLVAR& column = da->sqlvar[i];
+    conversions_[static_cast<size_t>(i)] = ColumnConversion(DeliveredCharacterSet(column), [&] {
+      return StoredCharacterSet(database_.Client(), database_.Handle(), transaction_.Handle(),
+                                static_cast<unsigned short>(database_.CurrentDialect()), column, NamePath());
+    });
   }
-}
-
-// The catalog's character set of the column the result column comes from; none
-// for an expression. Asked in the statement's transaction, the names passed as
-// parameters.
-std::optional<std::pair<short, std::string>> TpFIBQuery::StoredCharacterSet(const XSQLVAR& column) {
-  if (column.relname_length <= 0 || column.sqlname_length <= 0) return std::nullopt;
-  const TFbClient& client = database_.Client();
-  TStatusVector status;
-  isc_stmt_handle lookup = 0;
-  client.isc_dsql_alloc_statement2(status.Data(), database_.Handle(), &lookup);
-  status.RaiseIfFailed(client, NamePath());
-  struct TDrop {
-    const TFbClient& client;
-    isc_stmt_handle& handle;
-    ~TDrop() {
-      TStatusVector ignored;
-      client.isc_dsql_free_statement(ignored.Data(), &handle, DSQL_drop);
-    }
-  } drop{client, lookup};
-
-  TSqlda out(2), in(2);
-  client.isc_dsql_prepare(status.Data(), transaction_.Handle(), &lookup, 0, kStoredCharsetSql,
-                          static_cast<unsigned short>(database_.CurrentDialect()), out.Get());
-  status.RaiseIfFailed(client, NamePath());
-  client.isc_dsql_describe_bind(status.Data(), &lookup, SQLDA_VERSION1, in.Get());
-  status.RaiseIfFailed(client, NamePath());
-  if (in.Get()->sqld != 2 || out.Get()->sqld != 2) return std::nullopt;
-
-  // The names travel back in the character set in which the describe gave them.
-  const std::pair<const char*, short> names[] = {{column.relname, column.relname_length},
-                                                 {column.sqlname, column.sqlname_length}};
-  for (int k = 0; k < 2; ++k) {
-    XSQLVAR& p = in.Get()->sqlvar[k];
-    p.sqltype = SQL_TEXT;
-    p.sqlscale = 0;
-    p.sqllen = names[k].second;
-    p.sqldata = const_cast<char*>(names[k].first);
-    p.sqlind = nullptr;
-  }
-  short id = 0, idNull = 0, nameNull = 0;
-  char name[2 + 63] = {};
-  XSQLVAR* o = out.Get()->sqlvar;
-  o[0].sqltype = SQL_SHORT | 1;
-  o[0].sqlscale = 0;
-  o[0].sqllen = sizeof id;
-  o[0].sqldata = reinterpret_cast<char*>(&id);
-  o[0].sqlind = &idNull;
-  o[1].sqltype = SQL_VARYING | 1;
-  o[1].sqlsubtype = kCharsetOctets;
-  o[1].sqllen = 63;
-  o[1].sqldata = name;
-  o[1].sqlind = &nameNull;
-
-  client.isc_dsql_execute(status.Data(), transaction_.Handle(), &lookup, SQLDA_VERSION1, in.Get());
-  status.RaiseIfFailed(client, NamePath());
-  const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &lookup, SQLDA_VERSION1, out.Get());
-  if (result == 100) return std::nullopt;
-  status.RaiseIfFailed(client, NamePath());
-  if (idNull < 0) return std::nullopt;
-  unsigned short length;
-  std::memcpy(&length, name, sizeof length);
-  return std::make_pair(id, nameNull < 0 ? std::to_string(id) : std::string(name + 2, std::min<size_t>(length, 63)));
 }
 
 void TpFIBQuery::CheckReadExactly(int column, const std::string& name, const std::string& text) const {
-  const std::string& charset = lossyCharsets_[static_cast<size_t>(column)];
+  const std::string& charset = conversions_[static_cast<size_t>(column)].LossyCharset;
   if (charset.empty() || text.find('\0') == std::string::npos) return;
   throw ERowNotWritable(NamePath() + ": Field \"" + name +
                         "\" cannot be read exactly through the connection's character set: bytes that " + charset +
@@ -362,6 +219,58 @@ ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
   return id;
 }
 
+TpFIBQuery::TBoundParams::TBoundParams(const TSqlda& in)
+    : BlobIds(static_cast<size_t>(in.described.size())), Null(static_cast<size_t>(in.described.size())) {}
+
+// Gives parameter i its value: NULL when none was set; a double as its own bytes
+// (the server converts them to the parameter's type); a text, for a BLOB
+// parameter too, up to kMaxTextParameter bytes; a longer text as a BLOB of ours.
+void TpFIBQuery::BindParam(short i, TBoundParams& bound) {
+  const size_t k = static_cast<size_t>(i);
+  XSQLVAR& v = in_->Get()->sqlvar[i];
+  v = in_->described[k];  // an earlier execute may have changed the types
+  v.sqlind = &bound.Null[k];
+  const TParam& param = params_[k];
+  if (!param.Assigned) {
+    bound.Null[k] = -1;
+    v.sqltype = static_cast<short>(v.sqltype | 1);
+    v.sqldata = nullptr;
+    return;
+  }
+  const std::string& value = param.Value;
+  const int describedType = v.sqltype & ~1;
+  if (param.AsDouble) {
+    v.sqltype = SQL_DOUBLE | 1;
+    v.sqlsubtype = 0;
+    v.sqlscale = 0;
+    v.sqllen = sizeof(double);
+    v.sqldata = const_cast<char*>(value.data());
+  } else if (value.size() > kMaxTextParameter) {
+    bound.BlobIds[k] = WriteBlob(value);
+    if (describedType != SQL_BLOB) {
+      // A long text for a character parameter: a text BLOB in the parameter's character set.
+      v.sqlscale = v.sqlsubtype;
+      v.sqlsubtype = isc_blob_text;
+    }
+    v.sqltype = SQL_BLOB | 1;
+    v.sqllen = sizeof(ISC_QUAD);
+    v.sqldata = reinterpret_cast<char*>(&bound.BlobIds[k]);
+  } else {
+    if (describedType == SQL_BLOB) {
+      // The server makes the BLOB from the text: no BLOB calls of ours, and
+      // through a server no round trips for them. The text is in the character
+      // set the parameter is described with, as a BLOB of ours would be.
+      v.sqlsubtype = v.sqlsubtype == isc_blob_text ? static_cast<short>(v.sqlscale & 0xFF) : kCharsetOctets;
+    } else if (describedType != SQL_TEXT && describedType != SQL_VARYING) {
+      v.sqlsubtype = 0;  // the server converts the text to the parameter's type
+    }
+    v.sqltype = SQL_TEXT | 1;
+    v.sqlscale = 0;
+    v.sqllen = static_cast<short>(value.size());
+    v.sqldata = const_cast<char*>(value.data());
+  }
+}
+
 void TpFIBQuery::ExecQuery() { Execute(false); }
 
 bool TpFIBQuery::ExecQueryForOneRow() { return Execute(true); }
@@ -371,54 +280,9 @@ bool TpFIBQuery::Execute(bool oneRow) {
   singleRow_ = false;
   const TFbClient& client = database_.Client();
 
+  TBoundParams bound(*in_);
+  for (short i = 0; i < in_->Get()->sqld; ++i) BindParam(i, bound);
   XSQLDA* in = in_->Get();
-  std::vector<ISC_QUAD> blobIds(static_cast<size_t>(in->sqld));
-  std::vector<short> inNull(static_cast<size_t>(in->sqld));
-  for (short i = 0; i < in->sqld; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    XSQLVAR& v = in->sqlvar[i];
-    v = in_->described[k];  // an earlier execute may have changed the types
-    v.sqlind = &inNull[k];
-    if (!paramAssigned_[k]) {
-      inNull[k] = -1;
-      v.sqltype = static_cast<short>(v.sqltype | 1);
-      v.sqldata = nullptr;
-      continue;
-    }
-    const std::string& value = paramValues_[k];
-    const int describedType = v.sqltype & ~1;
-    if (paramDouble_[k]) {
-      // The double's own bytes; the server converts them to the parameter's type.
-      v.sqltype = SQL_DOUBLE | 1;
-      v.sqlsubtype = 0;
-      v.sqlscale = 0;
-      v.sqllen = sizeof(double);
-      v.sqldata = const_cast<char*>(value.data());
-    } else if (value.size() > kMaxTextParameter) {
-      blobIds[k] = WriteBlob(value);
-      if (describedType != SQL_BLOB) {
-        // A long text for a character parameter: a text BLOB in the parameter's character set.
-        v.sqlscale = v.sqlsubtype;
-        v.sqlsubtype = isc_blob_text;
-      }
-      v.sqltype = SQL_BLOB | 1;
-      v.sqllen = sizeof(ISC_QUAD);
-      v.sqldata = reinterpret_cast<char*>(&blobIds[k]);
-    } else {
-      if (describedType == SQL_BLOB) {
-        // The server makes the BLOB from the text: no BLOB calls of ours, and
-        // through a server no round trips for them. The text is in the character
-        // set the parameter is described with, as a BLOB of ours would be.
-        v.sqlsubtype = v.sqlsubtype == isc_blob_text ? static_cast<short>(v.sqlscale & 0xFF) : kCharsetOctets;
-      } else if (describedType != SQL_TEXT && describedType != SQL_VARYING) {
-        v.sqlsubtype = 0;  // the server converts the text to the parameter's type
-      }
-      v.sqltype = SQL_TEXT | 1;
-      v.sqlscale = 0;
-      v.sqllen = static_cast<short>(value.size());
-      v.sqldata = const_cast<char*>(value.data());
-    }
-  }
 
   TStatusVector status;
   const bool selection =
@@ -532,7 +396,7 @@ const XSQLVAR& TpFIBQuery::DescribedColumn(int index) const {
 
 bool TpFIBQuery::FieldIsConverted(int index) const {
   DescribedColumn(index);
-  return converted_[static_cast<size_t>(index)];
+  return conversions_[static_cast<size_t>(index)].Converted;
 }
 
 bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(ColumnIndex(name)); }
@@ -619,32 +483,20 @@ long TpFIBQuery::RowsAffected() {
   TStatusVector status;
   client.isc_dsql_sql_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
   status.RaiseIfFailed(client, NamePath());
-  TInfoReply outer(reply, sizeof reply);
-  if (outer.NextItem() != isc_info_sql_records) throw EFIBClientError("Unknown error.");
-  const std::optional<std::string_view> records = outer.Value();
-  if (!records) throw EFIBClientError("Unknown error.");
-  long counts[4] = {};  // select, insert, update, delete
-  TInfoReply reader(*records);
-  while (const std::optional<unsigned char> item = reader.NextItem()) {
-    const std::optional<long long> count = reader.IntegerValue();
-    if (!count || *count < -2147483648LL || *count > 2147483647LL || *item < isc_info_req_select_count ||
-        *item > isc_info_req_delete_count)
-      throw EFIBClientError("Unknown error.");
-    counts[*item - isc_info_req_select_count] = static_cast<long>(*count);
-  }
-  if (reader.Truncated()) throw EFIBClientError("Unknown error.");
+  const std::optional<TRecordCounts> counts = ParseRecordCounts({reply, sizeof reply});
+  if (!counts) throw EFIBClientError("Unknown error.");
   switch (statementType_) {
     case isc_info_sql_stmt_select:
     case isc_info_sql_stmt_select_for_upd:
-      return counts[0];
+      return counts->Select;
     case isc_info_sql_stmt_insert:
-      return counts[1];
+      return counts->Insert;
     case isc_info_sql_stmt_update:
-      return counts[2];
+      return counts->Update;
     case isc_info_sql_stmt_delete:
-      return counts[3];
+      return counts->Delete;
     default:
-      return counts[0] + counts[1] + counts[2] + counts[3];
+      return counts->Select + counts->Insert + counts->Update + counts->Delete;
   }
 }
 
@@ -653,29 +505,27 @@ std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
 }
 
 void TpFIBQuery::SetParamAsString(const std::string& name, std::string value) {
-  for (size_t k : AssignParam(name, std::move(value))) paramDouble_[k] = false;
+  AssignParam(name, std::move(value), false);
 }
 
 void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
   std::string bytes(sizeof value, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
-  for (size_t k : AssignParam(name, std::move(bytes))) paramDouble_[k] = true;
+  AssignParam(name, std::move(bytes), true);
 }
 
-std::vector<size_t> TpFIBQuery::AssignParam(const std::string& name, std::string value) {
-  std::vector<size_t> markers;
-  for (size_t k = 0; k < paramNames_.size(); ++k)
-    if (SameNameIgnoringCase(paramNames_[k].data(), paramNames_[k].size(), name)) markers.push_back(k);
-  if (markers.empty()) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
-  // The last marker of that name takes the value by move (a row's text can be large).
-  for (size_t m = 0; m < markers.size(); ++m) {
-    paramAssigned_[markers[m]] = true;
-    if (m + 1 == markers.size())
-      paramValues_[markers[m]] = std::move(value);
-    else
-      paramValues_[markers[m]] = value;
+void TpFIBQuery::AssignParam(const std::string& name, std::string value, bool asDouble) {
+  TParam* last = nullptr;
+  for (TParam& param : params_) {
+    if (!SameNameIgnoringCase(param.Name.data(), param.Name.size(), name)) continue;
+    if (last != nullptr) last->Value = value;
+    last = &param;
+    param.Assigned = true;
+    param.AsDouble = asDouble;
   }
-  return markers;
+  if (last == nullptr) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
+  // The last marker of that name takes the value by move (a row's text can be large).
+  last->Value = std::move(value);
 }
 
 }  // namespace ostconvert

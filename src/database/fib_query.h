@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/column_charset.h"
 #include "database/component.h"
 
 namespace ostconvert {
@@ -126,13 +127,19 @@ class TpFIBQuery : public TComponent {
   const XSQLVAR& DescribedColumn(int index) const;  // once prepared, with or without a row
   bool DescribeParamsByInfo();
   void DescribeColumns();
-  void FindTransliteratedColumns();
-  std::optional<std::pair<short, std::string>> StoredCharacterSet(const XSQLVAR& column);
+  void FindConvertedColumns();
   void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
   int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
-  // Gives every marker of this name the value; the markers it gave it to.
-  std::vector<size_t> AssignParam(const std::string& name, std::string value);
+  // Gives every marker of this name the value.
+  void AssignParam(const std::string& name, std::string value, bool asDouble);
+  // The values' places for one execute: a BLOB's id, a NULL flag per parameter.
+  struct TBoundParams {
+    explicit TBoundParams(const TSqlda& in);
+    std::vector<ISC_QUAD> BlobIds;
+    std::vector<short> Null;
+  };
+  void BindParam(short index, TBoundParams& bound);
   ISC_QUAD WriteBlob(const std::string& text);
 
   TpFIBDatabase& database_;
@@ -143,18 +150,18 @@ class TpFIBQuery : public TComponent {
   bool eof_ = true;
   bool singleRow_ = false;  // ExecQueryForOneRow's row stands
   std::string serverText_;
-  std::vector<std::string> paramNames_;  // one per marker, in order
-  std::vector<std::string> paramValues_;
-  std::vector<bool> paramAssigned_;
-  std::vector<bool> paramDouble_;
+  struct TParam {  // one per marker, in order
+    std::string Name;
+    std::string Value;
+    bool Assigned = false;
+    bool AsDouble = false;  // Value holds a double's bytes
+  };
+  std::vector<TParam> params_;
   std::unique_ptr<TSqlda> in_, out_;
   std::vector<char> rowBuffer_;
   std::vector<short> nullFlags_;
-  std::vector<bool> coerced_;  // per column: arrives as the server's own text
-  // Per result column: the stored character set's name when the server converts
-  // its text from that set (one that may turn bytes into NUL), else empty.
-  std::vector<std::string> lossyCharsets_;
-  std::vector<bool> converted_;  // per result column: see FieldIsConverted
+  std::vector<bool> coerced_;                   // per column: arrives as the server's own text
+  std::vector<TColumnConversion> conversions_;  // per result column
 };
 
 }  // namespace ostconvert

@@ -71,4 +71,79 @@ std::optional<long long> TInfoReply::FindInteger(std::string_view reply, unsigne
   return InfoInteger(*value);
 }
 
+namespace {
+
+bool FitsInt32(long long v) { return v >= -2147483648LL && v <= 2147483647LL; }
+
+}  // namespace
+
+std::optional<std::vector<TParamType>> ParseBindDescription(std::string_view reply) {
+  // describe_vars and sqlda_seq open a parameter's clusters, describe_end closes them.
+  TInfoReply reader(reply);
+  if (reader.NextItem() != isc_info_sql_bind || reader.NextItem() != isc_info_sql_describe_vars) return std::nullopt;
+  const std::optional<long long> count = reader.IntegerValue();
+  if (!count || *count < 0 || *count > 32767) return std::nullopt;
+  std::vector<TParamType> params(static_cast<size_t>(*count));
+  std::vector<bool> seen(static_cast<size_t>(*count), false);
+  TParamType* current = nullptr;
+  for (;;) {
+    const std::optional<unsigned char> item = reader.NextItem();
+    if (!item) {
+      if (!reader.Ended()) return std::nullopt;  // truncated, or no end mark
+      break;
+    }
+    if (*item == isc_info_sql_describe_end) {
+      current = nullptr;
+      continue;
+    }
+    const std::optional<long long> value = reader.IntegerValue();
+    if (!value || !FitsInt32(*value)) return std::nullopt;
+    if (*item == isc_info_sql_sqlda_seq) {
+      if (*value < 1 || *value > *count) return std::nullopt;
+      current = &params[static_cast<size_t>(*value - 1)];
+      seen[static_cast<size_t>(*value - 1)] = true;
+      continue;
+    }
+    if (current == nullptr) return std::nullopt;
+    const auto v = static_cast<short>(*value);
+    switch (*item) {
+      case isc_info_sql_type:
+        current->Type = v;
+        break;
+      case isc_info_sql_sub_type:
+        current->SubType = v;
+        break;
+      case isc_info_sql_scale:
+        current->Scale = v;
+        break;
+      case isc_info_sql_length:
+        current->Length = v;
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  for (bool s : seen)
+    if (!s) return std::nullopt;
+  return params;
+}
+
+std::optional<TRecordCounts> ParseRecordCounts(std::string_view reply) {
+  TInfoReply outer(reply);
+  if (outer.NextItem() != isc_info_sql_records) return std::nullopt;
+  const std::optional<std::string_view> records = outer.Value();
+  if (!records) return std::nullopt;
+  TRecordCounts counts;
+  long* const slots[] = {&counts.Select, &counts.Insert, &counts.Update, &counts.Delete};
+  TInfoReply reader(*records);
+  while (const std::optional<unsigned char> item = reader.NextItem()) {
+    const std::optional<long long> count = reader.IntegerValue();
+    if (!count || !FitsInt32(*count) || *item < isc_info_req_select_count || *item > isc_info_req_delete_count)
+      return std::nullopt;
+    *slots[*item - isc_info_req_select_count] = static_cast<long>(*count);
+  }
+  if (reader.Truncated()) return std::nullopt;
+  return counts;
+}
+
 }  // namespace ostconvert

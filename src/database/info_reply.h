@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ostconvert {
 
@@ -40,5 +41,24 @@ class TInfoReply {
   bool truncated_ = false;
   bool ended_ = false;
 };
+
+// A statement's input parameters as isc_dsql_sql_info describes them for the
+// items isc_info_sql_bind, describe_vars, then per parameter sqlda_seq, type,
+// sub_type, scale, length and describe_end. std::nullopt for a reply of any
+// other form (an item out of place, a missing parameter, a value out of range,
+// truncation): the caller then describes the usual way.
+struct TParamType {
+  short Type = 0, SubType = 0, Scale = 0, Length = 0;
+  bool operator==(const TParamType&) const = default;
+};
+std::optional<std::vector<TParamType>> ParseBindDescription(std::string_view reply);
+
+// The record counts of isc_info_sql_records: the rows the last execute selected,
+// inserted, updated and deleted. std::nullopt for a reply of any other form.
+struct TRecordCounts {
+  long Select = 0, Insert = 0, Update = 0, Delete = 0;
+  bool operator==(const TRecordCounts&) const = default;
+};
+std::optional<TRecordCounts> ParseRecordCounts(std::string_view reply);
 
 }  // namespace ostconvert

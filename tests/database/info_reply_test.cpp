@@ -1,0 +1,89 @@
+// The statement information parsers: the parameters' description and the
+// record counts, from replies built byte by byte.
+#include "database/info_reply.h"
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <string>
+
+namespace ostconvert {
+namespace {
+
+// An item with a little-endian integer value of `size` bytes.
+std::string Cluster(unsigned char item, long long value, int size = 4) {
+  std::string c{static_cast<char>(item), static_cast<char>(size), 0};
+  for (int i = 0; i < size; ++i) c += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return c;
+}
+std::string Item(unsigned char item) { return std::string(1, static_cast<char>(item)); }
+
+std::string Param(int seq, short type, short subType, short scale, short length) {
+  return Cluster(isc_info_sql_sqlda_seq, seq) + Cluster(isc_info_sql_type, type) +
+         Cluster(isc_info_sql_sub_type, subType) + Cluster(isc_info_sql_scale, scale) +
+         Cluster(isc_info_sql_length, length) + Item(isc_info_sql_describe_end);
+}
+std::string Bind(int count, const std::string& params, bool end = true) {
+  return Item(isc_info_sql_bind) + Cluster(isc_info_sql_describe_vars, count) + params +
+         (end ? Item(isc_info_end) : "");
+}
+
+TEST(BindDescription, ParsesEachParameterInItsPlace) {
+  const auto two = ParseBindDescription(Bind(2, Param(2, SQL_LONG + 1, 0, 0, 4) + Param(1, SQL_BLOB + 1, 1, 52, 8)));
+  ASSERT_TRUE(two);
+  EXPECT_EQ(*two, (std::vector<TParamType>{{SQL_BLOB + 1, 1, 52, 8}, {SQL_LONG + 1, 0, 0, 4}}));
+  EXPECT_EQ(ParseBindDescription(Bind(0, "")), std::vector<TParamType>{});
+  EXPECT_EQ(ParseBindDescription(Bind(1, Param(1, SQL_INT64 + 1, 0, -4, 8)))->at(0).Scale, -4);
+}
+
+TEST(BindDescription, AnyOtherFormIsRefused) {
+  const std::string p1 = Param(1, SQL_LONG, 0, 0, 4);
+  const struct {
+    const char* Name;
+    std::string Reply;
+  } cases[] = {
+      {"parameter missing", Bind(2, p1)},
+      {"sequence out of range", Bind(1, Param(2, SQL_LONG, 0, 0, 4))},
+      {"no end mark", Bind(1, p1, false)},
+      {"truncated", Bind(1, p1, false) + Item(isc_info_truncated)},
+      {"value before a sequence", Bind(1, Cluster(isc_info_sql_type, SQL_LONG) + p1)},
+      {"unknown item", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_alias, 1) + p1)},
+      {"value out of range", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_type, 1LL << 40, 8))},
+      {"other first item", Item(isc_info_sql_select) + Bind(1, p1)},
+      {"negative count", Bind(-1, "")},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(ParseBindDescription(c.Reply)) << c.Name;
+}
+
+std::string Records(const std::string& counts) {
+  return Item(isc_info_sql_records) + static_cast<char>(counts.size() & 0xFF) + static_cast<char>(counts.size() >> 8) +
+         counts + Item(isc_info_end);
+}
+
+TEST(RecordCounts, ParsesTheFourCounts) {
+  EXPECT_EQ(ParseRecordCounts(Records(Cluster(isc_info_req_update_count, 1) + Cluster(isc_info_req_delete_count, 0) +
+                                      Cluster(isc_info_req_select_count, 7) + Cluster(isc_info_req_insert_count, 2) +
+                                      Item(isc_info_end))),
+            (TRecordCounts{7, 2, 1, 0}));
+  EXPECT_EQ(ParseRecordCounts(Records(Cluster(isc_info_req_update_count, 12, 2) + Item(isc_info_end))),
+            (TRecordCounts{0, 0, 12, 0}));
+  EXPECT_EQ(ParseRecordCounts(Records("")), TRecordCounts{});
+}
+
+TEST(RecordCounts, AnyOtherFormIsRefused) {
+  const struct {
+    const char* Name;
+    std::string Reply;
+  } cases[] = {
+      {"other item", Item(isc_info_sql_stmt_type) + Records("").substr(1)},
+      {"unknown count", Records(Cluster(isc_info_req_delete_count + 1, 1))},
+      {"count too large", Records(Cluster(isc_info_req_update_count, 1LL << 40, 8))},
+      {"truncated inside", Records(Cluster(isc_info_req_update_count, 1) + Item(isc_info_truncated))},
+      {"length past the reply", Item(isc_info_sql_records) + std::string("\x20\x00", 2)},
+      {"empty reply", ""},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(ParseRecordCounts(c.Reply)) << c.Name;
+}
+
+}  // namespace
+}  // namespace ostconvert
