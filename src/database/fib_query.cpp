@@ -367,7 +367,7 @@ void TpFIBQuery::ForgetHandle() noexcept {
 
 // ---- values -----------------------------------------------------------------
 
-int TpFIBQuery::ColumnIndex(const std::string& name) {
+int TpFIBQuery::FieldIndex(const std::string& name) {
   if (HasCurrentRow()) {
     XSQLDA* da = out_->Get();
     for (short i = 0; i < da->sqld; ++i)
@@ -377,8 +377,6 @@ int TpFIBQuery::ColumnIndex(const std::string& name) {
   }
   throw EFIBClientError(NamePath() + ": there is no current row to read \"" + name + "\" from.");
 }
-
-int TpFIBQuery::FieldIndex(const std::string& name) { return ColumnIndex(name); }
 
 const XSQLVAR& TpFIBQuery::CurrentColumn(int index) {
   if (!HasCurrentRow()) throw EFIBClientError(NamePath() + ": there is no current row to read a column from.");
@@ -399,7 +397,7 @@ bool TpFIBQuery::FieldIsConverted(int index) const {
   return conversions_[static_cast<size_t>(index)].Converted;
 }
 
-bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(ColumnIndex(name)); }
+bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(FieldIndex(name)); }
 
 bool TpFIBQuery::FieldIsNull(int index) {
   CurrentColumn(index);
@@ -446,7 +444,7 @@ double TpFIBQuery::FieldAsDouble(int index) {
   throw EFIBClientError(NamePath() + ": the field is no floating-point number.");
 }
 
-std::string TpFIBQuery::FieldAsString(const std::string& name) { return FieldAsString(ColumnIndex(name)); }
+std::string TpFIBQuery::FieldAsString(const std::string& name) { return FieldAsString(FieldIndex(name)); }
 
 std::string TpFIBQuery::FieldAsString(int i) {
   const XSQLVAR& v = CurrentColumn(i);

@@ -67,7 +67,7 @@ class TpFIBQuery : public TComponent {
   void Next();
   void Close();  // closes the cursor; the statement stays prepared
 
-  bool Open() const { return cursorOpen_; }
+  bool IsOpen() const { return cursorOpen_; }  // the cursor
   bool Prepared() const { return handle_ != 0; }
   // Prepares the text in the statement's transaction, unless prepared already.
   void Prepare();
@@ -129,7 +129,6 @@ class TpFIBQuery : public TComponent {
   void DescribeColumns();
   void FindConvertedColumns();
   void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
-  int ColumnIndex(const std::string& name);
   const XSQLVAR& CurrentColumn(int index);
   // Gives every marker of this name the value.
   void AssignParam(const std::string& name, std::string value, bool asDouble);

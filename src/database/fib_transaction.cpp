@@ -95,12 +95,12 @@ void TpFIBTransaction::EndQuietly(TEndEntry end) noexcept {
 
 void TpFIBTransaction::CloseCursors() {
   for (TpFIBQuery* q : queries_)
-    if (q->Open()) q->Close();
+    if (q->IsOpen()) q->Close();
 }
 
 void TpFIBTransaction::CloseCursorsQuietly() noexcept {
   for (TpFIBQuery* q : queries_) {
-    if (!q->Open()) continue;
+    if (!q->IsOpen()) continue;
     try {
       q->Close();
     } catch (...) {

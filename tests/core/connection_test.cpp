@@ -98,9 +98,9 @@ TEST_F(Connection, OpenCursorRefusesATextChange) {
             "Can't change sql text because Form1.pFIBQuery1 dataset open.");
   c->pFIBQuery1.Next();
   EXPECT_TRUE(c->pFIBQuery1.Eof());
-  EXPECT_TRUE(c->pFIBQuery1.Open());  // at its end, still open
+  EXPECT_TRUE(c->pFIBQuery1.IsOpen());  // at its end, still open
   c->pFIBDatabase1.Close();
-  EXPECT_FALSE(c->pFIBQuery1.Open());
+  EXPECT_FALSE(c->pFIBQuery1.IsOpen());
 }
 
 // A commit refused by the server leaves the transaction active with its change
@@ -140,7 +140,7 @@ TEST_F(Connection, CloseAfterTheAttachmentWasKilled) {
   c->pFIBDatabase1.Close();
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
   EXPECT_FALSE(c->pFIBTransaction1.Active());
-  EXPECT_FALSE(c->pFIBQuery1.Open());
+  EXPECT_FALSE(c->pFIBQuery1.IsOpen());
   EXPECT_FALSE(c->pFIBQuery1.Prepared());
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(0, 0));
 }
@@ -176,7 +176,7 @@ TEST_F(Connection, CloseForcedRollsBackEverythingAndDetaches) {
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
   EXPECT_FALSE(c->pFIBTransaction1.Active());
   EXPECT_FALSE(c->pFIBTransaction2.Active());
-  EXPECT_FALSE(c->pFIBQuery1.Open());
+  EXPECT_FALSE(c->pFIBQuery1.IsOpen());
   EXPECT_FALSE(c->pFIBQuery1.Prepared());
   EXPECT_FALSE(c->pFIBQuery2.Prepared());
   EXPECT_EQ(fx::OtherAttachmentCount(db), 0);

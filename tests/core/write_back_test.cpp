@@ -14,7 +14,7 @@ namespace {
 
 // Nothing of the run is left open.
 void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
-  EXPECT_FALSE(c.pFIBQuery1.Open());
+  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
   EXPECT_FALSE(c.pFIBTransaction1.Active());
   EXPECT_FALSE(c.pFIBTransaction2.Active());
   EXPECT_FALSE(c.pFIBDatabase1.Connected());

@@ -66,7 +66,7 @@ void CreateWithRows(const TServerDatabase& db, int n) {
 }
 
 void ExpectAllEnded(TConversionComponents& c) {
-  EXPECT_FALSE(c.pFIBQuery1.Open());
+  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
   EXPECT_FALSE(c.pFIBTransaction1.Active());
   EXPECT_FALSE(c.pFIBTransaction2.Active());
   EXPECT_FALSE(c.pFIBDatabase1.Connected());
