@@ -1,8 +1,8 @@
-#include "platform/stop_signals.h"
-
 #include <signal.h>
 
 #include <ctime>
+
+#include "platform/stop_signals.h"
 
 namespace ostconvert {
 
@@ -33,5 +33,7 @@ bool StopSignalArrived() {
   arrived = sigtimedwait(&set, &info, &noWait) > 0;
   return arrived;
 }
+
+const char* StopSignalNames() { return "Ctrl-C or SIGTERM"; }
 
 }  // namespace ostconvert
