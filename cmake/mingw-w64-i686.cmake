@@ -22,12 +22,3 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Test programs run under wine, through a wrapper that bounds every run in time.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine-run.sh")
-
-# The Firebird client header is plain C with its own Windows branch (it declares
-# the client's calls __stdcall there). Only that one file is taken from the host,
-# alone in a folder, so that no other host header can shadow the target's own.
-if(CMAKE_BINARY_DIR AND EXISTS /usr/include/ibase.h)
-  set(_ostconvert_fb_include "${CMAKE_BINARY_DIR}/firebird-include")
-  file(COPY /usr/include/ibase.h DESTINATION "${_ostconvert_fb_include}")
-  set(FIREBIRD_INCLUDE_DIR "${_ostconvert_fb_include}" CACHE PATH "Folder of ibase.h")
-endif()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, cross-builds the 32-bit Windows program and tests it
-# under wine: the unit tests through CTest (with the core's real runs through the
-# fbclient.dll bridge to the loopback Firebird server, started when it is not
-# running), then the window smoke test in Xvfb, which ends with a real run.
-# It also makes the zip for Windows (scripts/win32-package.sh) and checks it.
-# The smoke test's screenshots stay in build-win32/screenshots/.
+# Installs what is missing, cross-builds the 32-bit Windows programs (the window
+# and ostconvert-cli.exe) and tests them under wine: the unit tests through CTest
+# (with real runs of the core and of ostconvert-cli.exe through the fbclient.dll
+# bridge to the loopback Firebird server, started when it is not running and
+# then stopped again; a server that was running is left running), then the
+# window smoke test in Xvfb, which ends with a real run. It also makes the zip
+# for Windows (scripts/win32-package.sh) and checks it. The smoke test's
+# screenshots stay in build-win32/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # xdotool types the smoke test's path into the window by the locale's characters;
@@ -28,6 +30,8 @@ step_done set-up
 scripts/win32-build.sh
 file build-win32/ostconvert.exe | grep -q 'PE32 executable (GUI) Intel 80386' ||
   { echo "build-win32/ostconvert.exe is no 32-bit Windows program" >&2; exit 1; }
+file build-win32/ostconvert-cli.exe | grep -q 'PE32 executable (console) Intel 80386' ||
+  { echo "build-win32/ostconvert-cli.exe is no 32-bit Windows console program" >&2; exit 1; }
 step_done build
 zip_file=$(scripts/win32-package.sh)
 unzip -tq "$zip_file"

@@ -5,14 +5,12 @@
 // several databases a summary line per database ends the output. Exit code: the
 // worst of the databases' (0 done or nothing to convert, 3 rows would change, 2
 // no such database file or bad usage, 1 failed, 130 interrupted).
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/console_stream.h"
 #include "cli/database_name.h"
 #include "cli/terminal_window.h"
 #include "conversion/check.h"
@@ -50,9 +48,11 @@ constexpr const char* kHelp =
     "\n"
     "ISC_USER and ISC_PASSWORD, when set, take the place of the settings' user_name\n"
     "and password. A password is never taken from the command line.\n"
-    "\n"
-    "Ctrl-C or SIGTERM stops after the current row's transaction has ended; the next\n"
-    "run goes on from there.\n"
+    "\n";
+// Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
+constexpr const char* kHelpAfterStopSignals =
+    " stops after the current row's transaction has ended;\n"
+    "the next run goes on from there.\n"
     "\n"
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
@@ -80,10 +80,19 @@ int Severity(int exitCode) {
   }
 }
 
-int Usage(const char* problem) {
-  if (problem != nullptr) std::fprintf(stderr, "ostconvert-cli: %s\n", problem);
-  std::fputs(kUsageLine, stderr);
-  std::fputs("Try 'ostconvert-cli --help' for more.\n", stderr);
+// Every text goes out through these two, in the terminal's character set.
+const TConsoleStream& Out() {
+  static const TConsoleStream out(os::TStandardStream::Output);
+  return out;
+}
+const TConsoleStream& Err() {
+  static const TConsoleStream err(os::TStandardStream::Error);
+  return err;
+}
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) Err().WriteLine("ostconvert-cli: " + problem);
+  Err().Write(std::string(kUsageLine) + "Try 'ostconvert-cli --help' for more.\n");
   return kExitUsage;
 }
 
@@ -140,12 +149,12 @@ TOutcome CheckOne(const std::string& name, TConversionComponents& components) {
     std::string line = std::string(PassCaption(pass.CounterLabel)) + "  " + std::to_string(pass.Selected) +
                        " selected, " + std::to_string(pass.WouldChange) + " would change";
     if (pass.NotWritten > 0) line += ", " + std::to_string(pass.NotWritten) + " would not be written";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    Err().WriteLine(line);
     counts += (counts.empty() ? "" : ", ") + line;
     wouldChange += pass.WouldChange;
   }
   const std::string left = check.Left.Message(TRowsLeft::WouldBe);
-  if (!left.empty()) std::fputs(ForTerminal(left).c_str(), stderr);
+  if (!left.empty()) Err().Write(ForTerminal(TextAsUtf8(left)));
   // 3 only when a run would change a row; rows it would leave make the check fail.
   if (wouldChange > 0) {
     outcome.ExitCode = kExitWouldChange;
@@ -164,10 +173,10 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   const bool onServer = HasServerPart(name) && !os::IsExistingFile(name);
   // The file first: a missing database says so even when the settings are missing too.
   if (!onServer && (name.empty() || !os::IsExistingFile(name))) {
-    std::fprintf(stderr, "%s\n", kMissingFileText);
+    Err().WriteLine(kMissingFileText);
     return {kExitUsage, "no such database file"};
   }
-  TTerminalWindow window(stderr, isatty(fileno(stderr)) != 0);
+  TTerminalWindow window(Err());
   try {
     TConversionComponents components;
     LoadSettingsInto(options.SettingsPath, programDirectory, components.pFIBDatabase1, TakeCredentialsFromEnvironment);
@@ -184,23 +193,24 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     window.Finish();
     // A check has written nothing: there are no rows done to tell.
     if (options.Check) {
-      std::fprintf(stderr, "%s\n", stop.what());
+      Err().WriteLine(stop.what());
       return {kExitInterrupted, "interrupted"};
     }
-    const std::string line = std::string(stop.what()) + " Rows done: " + RowsDone(window) + ".";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    Err().WriteLine(std::string(stop.what()) + " Rows done: " + RowsDone(window) + ".");
     return {kExitInterrupted, "interrupted: " + RowsDone(window)};
   } catch (const ERowsLeft& left) {
     window.Finish(true);  // the run went through both passes
-    std::fputs(ForTerminal(ErrorDisplayText(left.what())).c_str(), stderr);
-    return {kExitFailed, "rows left: " + OneLine(left.what())};
+    const std::string message = TextAsUtf8(left.what());
+    Err().Write(ForTerminal(ErrorDisplayText(message)));
+    return {kExitFailed, "rows left: " + OneLine(message)};
   } catch (const EAbort&) {
     window.Finish();
     return {kExitFailed, "failed"};
   } catch (const std::exception& failure) {
     window.Finish();
-    std::fputs(ForTerminal(ErrorDisplayText(failure.what())).c_str(), stderr);
-    return {kExitFailed, "failed: " + OneLine(ErrorDisplayText(failure.what()))};
+    const std::string message = ErrorDisplayText(TextAsUtf8(failure.what()));
+    Err().Write(ForTerminal(message));
+    return {kExitFailed, "failed: " + OneLine(message)};
   }
   window.Finish();
   if (window.MissingFileShown()) return {kExitUsage, "no such database file"};
@@ -222,11 +232,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       onlyDatabases = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsageLine, stdout);
-      std::fputs(kHelp, stdout);
+      Out().Write(std::string(kUsageLine) + kHelp + StopSignalNames() + kHelpAfterStopSignals);
       return kExitDone;
     } else if (arg == "--version") {
-      std::printf("ostconvert-cli %s\n", OSTCONVERT_VERSION);
+      Out().WriteLine(std::string("ostconvert-cli ") + OSTCONVERT_VERSION);
       return kExitDone;
     } else if (arg == "--check") {
       options.Check = true;
@@ -236,7 +245,7 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--settings=", 0) == 0) {
       options.SettingsPath = arg.substr(std::strlen("--settings="));
     } else {
-      return Usage(("unknown option " + arg).c_str());
+      return Usage("unknown option " + TextAsUtf8(arg));
     }
   }
   if (options.Databases.empty()) return Usage("no database file given");
@@ -254,14 +263,15 @@ int main(int argc, char** argv) {
       exitCode = kExitInterrupted;
       continue;
     }
-    if (several) std::fprintf(stderr, "%s%s:\n", outcomes.empty() ? "" : "\n", name.c_str());
+    if (several) Err().WriteLine(std::string(outcomes.empty() ? "" : "\n").append(TextAsUtf8(name)) + ":");
     outcomes.push_back(ConvertOne(name, options, programDirectory));
     if (Severity(outcomes.back().ExitCode) > Severity(exitCode)) exitCode = outcomes.back().ExitCode;
   }
   if (several) {
-    std::fputs("\nSummary:\n", stderr);
+    std::string summary = "\nSummary:\n";
     for (size_t i = 0; i < outcomes.size(); ++i)
-      std::fprintf(stderr, "%s: %s\n", options.Databases[i].c_str(), outcomes[i].Summary.c_str());
+      summary += TextAsUtf8(options.Databases[i]) + ": " + outcomes[i].Summary + "\n";
+    Err().Write(summary);
   }
   return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "cli/terminal_window.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "window/window_texts.h"
 
@@ -28,7 +29,7 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
   return TWindowOperations{
       [this] {
         missingFileShown_ = true;
-        std::fprintf(out_, "%s\n", kMissingFileText);
+        out_.WriteLine(kMissingFileText);
       },
       [this](const std::string& text) {
         EndCounterLine();
@@ -36,8 +37,7 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
         // order a terminal shows them; a closing status means both passes ran.
         if (started_ && !isTerminal_) WriteFinalCounters(true);
         started_ = true;
-        std::fprintf(out_, "%s\n", text.c_str());
-        std::fflush(out_);
+        out_.WriteLine(text);
         lastEvent_ = TClock::now();
       },
       [this](TCounterLabel label, const std::string& text) { SetCounter(label, text); },
@@ -71,9 +71,13 @@ void TTerminalWindow::DrawCounterLine(int pass) {
   const TPass& p = passes_[pass];
   const double seconds = std::chrono::duration<double>(lastEvent_ - p.Start).count();
   const std::string rate = ProgressRate(p.Done - 1, p.Total - 1, seconds);
-  std::fprintf(out_, "\r%s  %s%s%s\033[K", PassCaption(pass == 0 ? TCounterLabel::Label5 : TCounterLabel::Label6),
-               p.Text.c_str(), rate.empty() ? "" : "  ", rate.c_str());
-  std::fflush(out_);
+  const std::string line = std::string(PassCaption(pass == 0 ? TCounterLabel::Label5 : TCounterLabel::Label6)) + "  " +
+                           p.Text + (rate.empty() ? "" : "  " + rate);
+  // The line is ASCII: its bytes are its characters.
+  std::string blank = "\033[K";
+  if (!hasEscapes_) blank.assign(line.size() < drawnLength_ ? drawnLength_ - line.size() : 0, ' ');
+  out_.Write("\r" + line + blank);
+  drawnLength_ = line.size();
   counterLineOpen_ = true;
   lineIsCurrent_ = true;
 }
@@ -81,8 +85,9 @@ void TTerminalWindow::DrawCounterLine(int pass) {
 void TTerminalWindow::EndCounterLine() {
   if (!counterLineOpen_) return;
   if (!lineIsCurrent_) DrawCounterLine(shownPass_);
-  std::fprintf(out_, "\n");
+  out_.Write("\n");
   counterLineOpen_ = false;
+  drawnLength_ = 0;
 }
 
 void TTerminalWindow::Finish(bool bothPassesRan) {
@@ -95,8 +100,7 @@ void TTerminalWindow::WriteFinalCounters(bool all) {
   if (countersWritten_) return;
   countersWritten_ = true;
   for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6})
-    if (all || Counted(label)) std::fprintf(out_, "%s  %s\n", PassCaption(label), Counter(label).c_str());
-  std::fflush(out_);
+    if (all || Counted(label)) out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
 }
 
 }  // namespace ostconvert

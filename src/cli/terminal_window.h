@@ -6,17 +6,19 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "cli/console_stream.h"
 #include "conversion/run.h"
 
 namespace ostconvert {
 
 class TTerminalWindow {
  public:
-  TTerminalWindow(std::FILE* out, bool isTerminal) : out_(out), isTerminal_(isTerminal) {}
+  // A terminal without escapes gets the rest of a shorter redrawn line blanked.
+  explicit TTerminalWindow(const TConsoleStream& out, bool terminalHasEscapes = os::TerminalHasEscapes())
+      : out_(out), isTerminal_(out.IsTerminal()), hasEscapes_(terminalHasEscapes) {}
 
   // stopRequested becomes the run's StopRequested.
   TWindowOperations Operations(std::function<bool()> stopRequested = {});
@@ -45,8 +47,10 @@ class TTerminalWindow {
   void EndCounterLine();
   void WriteFinalCounters(bool all);  // once: one line per pass
 
-  std::FILE* out_;
+  const TConsoleStream& out_;
   bool isTerminal_;
+  bool hasEscapes_;
+  size_t drawnLength_ = 0;  // of the counter line on the terminal now
   bool missingFileShown_ = false;
   bool counterLineOpen_ = false;
   bool lineIsCurrent_ = true;

@@ -1,6 +1,7 @@
 // The operating system's seam: loading a library and its entry points, file and
 // folder checks, the program's folder, path names and their encoding, reading a
-// file. os_posix.cpp and os_win32.cpp implement it; the build picks one.
+// file, the console's text. os_posix.cpp and os_win32.cpp implement it; the build
+// picks one.
 #pragma once
 
 #include <string>
@@ -45,5 +46,23 @@ std::string AbsolutePath(const std::string& name);
 // Reads the whole file, with path in the system's own encoding of file names.
 enum class TFileRead { Read, Missing, NotAFile, Unreadable };
 TFileRead ReadWholeFile(const std::string& path, std::string* contents);
+
+// The program's standard output and error.
+enum class TStandardStream { Output, Error };
+
+// True when the stream is a terminal (on Windows a console window), not a file
+// or a pipe.
+bool IsTerminal(TStandardStream stream);
+
+// True when a terminal takes "\033[K" for "erase to the end of the line"; a
+// Windows console shows it as characters.
+bool TerminalHasEscapes();
+
+// Writes UTF-8 text to the stream, unbuffered. On Linux the bytes go as they are
+// (the terminal's UTF-8). On Windows a console gets the text through the
+// console's wide-character calls, so that it reads right whatever the console's
+// code page; a file or a pipe gets it in windows-1251 with CR LF line ends, a
+// character that code page lacks as "?".
+void WriteText(TStandardStream stream, const std::string& utf8);
 
 }  // namespace ostconvert::os

@@ -100,4 +100,22 @@ TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
   return TFileRead::Read;
 }
 
+namespace {
+int DescriptorOf(TStandardStream stream) { return stream == TStandardStream::Output ? STDOUT_FILENO : STDERR_FILENO; }
+}  // namespace
+
+bool IsTerminal(TStandardStream stream) { return isatty(DescriptorOf(stream)) != 0; }
+
+bool TerminalHasEscapes() { return true; }
+
+void WriteText(TStandardStream stream, const std::string& utf8) {
+  const int fd = DescriptorOf(stream);
+  for (size_t done = 0; done < utf8.size();) {
+    const ssize_t n = write(fd, utf8.data() + done, utf8.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere left to say it
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace ostconvert::os

@@ -5,6 +5,7 @@
 // windows.h maps LoadLibrary to LoadLibraryA; ours is the namespace's function.
 #undef LoadLibrary
 
+#include <algorithm>
 #include <string>
 
 #include "platform/errors.h"
@@ -105,6 +106,76 @@ TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
   }
   ::CloseHandle(file);
   return TFileRead::Read;
+}
+
+namespace {
+
+HANDLE HandleOf(TStandardStream stream) {
+  return ::GetStdHandle(stream == TStandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// A sequence that is not UTF-8 becomes U+FFFD.
+std::wstring WideOf(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+constexpr UINT kRedirectedCodePage = 1251;
+
+std::string RedirectedBytesOf(const std::wstring& text) {
+  std::wstring crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) crlf += L'\r';
+    crlf += text[i];
+  }
+  if (crlf.empty()) return std::string();
+  // No best fit: a character the code page lacks is "?", as the window's texts have it.
+  const int n = ::WideCharToMultiByte(kRedirectedCodePage, WC_NO_BEST_FIT_CHARS, crlf.data(),
+                                      static_cast<int>(crlf.size()), nullptr, 0, "?", nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(kRedirectedCodePage, WC_NO_BEST_FIT_CHARS, crlf.data(), static_cast<int>(crlf.size()),
+                        bytes.data(), n, "?", nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+bool IsTerminal(TStandardStream stream) { return IsConsole(HandleOf(stream)); }
+
+bool TerminalHasEscapes() { return false; }
+
+void WriteText(TStandardStream stream, const std::string& utf8) {
+  const HANDLE handle = HandleOf(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  const std::wstring wide = WideOf(utf8);
+  if (IsConsole(handle)) {
+    // A console takes a bounded amount per call.
+    constexpr size_t kChunk = 8192;
+    for (size_t done = 0; done < wide.size();) {
+      DWORD written = 0;
+      const DWORD n = static_cast<DWORD>(std::min(kChunk, wide.size() - done));
+      if (!::WriteConsoleW(handle, wide.data() + done, n, &written, nullptr) || written == 0) return;
+      done += written;
+    }
+    return;
+  }
+  const std::string bytes = RedirectedBytesOf(wide);
+  for (size_t done = 0; done < bytes.size();) {
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+        written == 0)
+      return;
+    done += written;
+  }
 }
 
 }  // namespace ostconvert::os

@@ -1,11 +1,16 @@
-// Ctrl-C (SIGINT) and SIGTERM as a request to stop, asked for between rows.
+// Ctrl-C (SIGINT) and SIGTERM, or on Windows Ctrl-C and Ctrl-Break, as a request
+// to stop, asked for between rows. A stop is seen only at the points that ask.
 //
-// The embedded engine's client library installs handlers of its own for both
-// signals and answers them by shutting every connection down, mid-row; refusing
-// that shutdown through its callback leaves the engine hung. So the program
-// blocks both signals in every thread, before the library is loaded and starts
-// its threads (they inherit the mask), and takes a waiting signal off the queue
-// when it asks. A stop is therefore seen only at the points that ask.
+// POSIX: the embedded engine's client library installs handlers of its own for
+// both signals and answers them by shutting every connection down, mid-row;
+// refusing that shutdown through its callback leaves the engine hung. So the
+// program blocks both signals in every thread, before the library is loaded and
+// starts its threads (they inherit the mask), and takes a waiting signal off the
+// queue when it asks.
+//
+// Windows: a console control handler takes both events (the client library
+// installs none there); closing the console still ends the program, and the
+// server then rolls back the row's open transaction.
 #pragma once
 
 namespace ostconvert {
@@ -13,7 +18,10 @@ namespace ostconvert {
 // Call first in main, before any thread exists.
 void BlockStopSignals();
 
-// True once SIGINT or SIGTERM has arrived since the program started; stays true.
+// True once a stop has arrived since the program started; stays true.
 bool StopSignalArrived();
+
+// What stops a run, for the help text: "Ctrl-C or SIGTERM".
+const char* StopSignalNames();
 
 }  // namespace ostconvert

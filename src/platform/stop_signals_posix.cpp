@@ -34,4 +34,6 @@ bool StopSignalArrived() {
   return arrived;
 }
 
+const char* StopSignalNames() { return "Ctrl-C or SIGTERM"; }
+
 }  // namespace ostconvert

@@ -1,5 +1,6 @@
 #include "window/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ostconvert {
@@ -97,6 +98,17 @@ std::string Windows1251ToUtf8(const std::string& bytes) {
 }
 
 std::string MessageAsUtf8(const std::string& bytes) { return IsValidUtf8(bytes) ? bytes : Windows1251ToUtf8(bytes); }
+
+std::string MessageLinesAsUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+    out += MessageAsUtf8(bytes.substr(start, end - start));
+    start = end;
+  }
+  return out;
+}
 
 std::string Utf8To1251(const std::string& text) {
   if (!IsValidUtf8(text)) return text;

@@ -14,6 +14,10 @@ namespace ostconvert {
 bool IsValidUtf8(const std::string& bytes);
 std::string Windows1251ToUtf8(const std::string& bytes);
 std::string MessageAsUtf8(const std::string& bytes);
+// The same rule for each line on its own: one message can join lines of both
+// kinds (the server's UTF-8 name of a file, a trigger's windows-1251 text). Line
+// ends are kept.
+std::string MessageLinesAsUtf8(const std::string& bytes);
 
 // UTF-8 text (our own captions) in windows-1251, a character that code page
 // lacks as "?"; bytes that are not UTF-8 are taken as they are.

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "run_support.h"
+#include "window/text_encoding.h"
 
 namespace ostconvert::test {
 namespace {
@@ -218,6 +219,36 @@ TEST(Cli, RowsLeftEndTheRunAsAFailure) {
             "back:\na row without an id (NULL): it cannot be found again.\n");
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id is not null order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>3</url>"}}));
+}
+
+// The server's and the database's texts reach the terminal in UTF-8 whatever
+// the connection's character set: a trigger's Cyrillic exception message, and a
+// Cyrillic id in the rows-left message and in the summary, beside a database
+// name with Cyrillic letters.
+TEST(Cli, ServerTextsInTheTerminalsUtf8) {
+  const std::string cyrillicStop = "\xc7\xe0\xef\xe8\xf1\xfc \xe7\xe0\xef\xf0\xe5\xf9\xe5\xed\xe0";  // windows-1251
+  const std::string cyrillicId = "\xea\xeb\xfe\xf7";                                                 // "ключ"
+  for (const char* charset : {"WIN1251", "NONE", "UTF8"}) {
+    SCOPED_TRACE(charset);
+    fx::TempDir dir;
+    const std::string stopped = dir.File("запрет.fdb"), shared = dir.File("shared.fdb");
+    fx::CreateDatabase(stopped, {"create table dbtable (id integer not null primary key, xmldsc blob sub_type text)",
+                                 "create exception e_stop '" + cyrillicStop + "'",
+                                 "create trigger t_stop for dbtable before update as begin exception e_stop; end"});
+    fx::InsertRow(stopped, "1", "<urlsub>1</urlsub>");
+    fx::CreateDbtable(shared, "varchar(10)");
+    for (int i = 0; i < 2; ++i) fx::InsertRow(shared, cyrillicId, "<urlsub>1</urlsub>");
+
+    const std::string settings = WriteSettings(dir, std::string(kGoodSettings) + "lc_ctype=" + charset + "\n");
+    const TResult r = RunCli(dir, {"--settings", settings, stopped, shared});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(IsValidUtf8(r.Err)) << r.Err;
+    EXPECT_THAT(r.Err, HasSubstr("\nE_STOP.\nЗапись запрещена.\n"));
+    EXPECT_THAT(r.Err, HasSubstr("\nid ключ: the id is shared by 2 rows.\n"));
+    EXPECT_THAT(r.Err, HasSubstr("\n" + stopped + ": failed: Form1.pFIBQuery2: "));
+    EXPECT_THAT(r.Err, HasSubstr(" E_STOP. Запись запрещена. At trigger"));
+    EXPECT_THAT(r.Err, HasSubstr("\n" + shared + ": rows left: 2 selected rows were left"));
+  }
 }
 
 TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Opens the Windows zip and checks what an administrator gets: exactly
-ostconvert.exe (the build's 32-bit GUI program), ostconvert.conf (the build's
-settings with CR LF line ends) and README.txt (the UTF-8 source as windows-1251
-with CR LF), each at the top of the archive.
+ostconvert.exe (the build's 32-bit GUI program), ostconvert-cli.exe (the build's
+32-bit console program), ostconvert.conf (the build's settings with CR LF line
+ends) and README.txt (the UTF-8 source as windows-1251 with CR LF, covering the
+command line too), each at the top of the archive.
 usage: win32_zip_test.py ZIP BUILD_DIR README_SOURCE"""
 import struct
 import sys
@@ -41,13 +42,14 @@ def main(zip_path, build_dir, readme_source):
     with zipfile.ZipFile(zip_path) as archive:
         check(archive.testzip() is None, "the archive has a damaged member")
         names = sorted(archive.namelist())
-        check(names == ["README.txt", "ostconvert.conf", "ostconvert.exe"], f"members are {names}")
+        check(names == ["README.txt", "ostconvert-cli.exe", "ostconvert.conf", "ostconvert.exe"], f"members are {names}")
         member = {name: archive.read(name) for name in names}
 
-    exe = member.get("ostconvert.exe", b"")
-    check(exe == open(f"{build_dir}/ostconvert.exe", "rb").read(), "ostconvert.exe is not the build's program")
-    # i386 (0x14c), PE32 (0x10b), the Windows GUI subsystem (2).
-    check(pe_kind(exe) == (0x14C, 0x10B, 2), f"ostconvert.exe is no 32-bit Windows GUI program: {pe_kind(exe)}")
+    # i386 (0x14c), PE32 (0x10b), the Windows GUI (2) or console (3) subsystem.
+    for name, subsystem, kind in (("ostconvert.exe", 2, "GUI"), ("ostconvert-cli.exe", 3, "console")):
+        exe = member.get(name, b"")
+        check(exe == open(f"{build_dir}/{name}", "rb").read(), f"{name} is not the build's program")
+        check(pe_kind(exe) == (0x14C, 0x10B, subsystem), f"{name} is no 32-bit Windows {kind} program: {pe_kind(exe)}")
 
     conf = member.get("ostconvert.conf", b"")
     crlf_only("ostconvert.conf", conf)
@@ -66,7 +68,9 @@ def main(zip_path, build_dir, readme_source):
         pass
     text = readme.decode("cp1251", errors="replace").replace("\r\n", "\n")
     check(text == source, "README.txt is not its source in windows-1251")
-    for needed in ("gbak -b", "fbclient.dll", "32-", "ostconvert.conf", "password", "LibraryName", "Готово"):
+    for needed in ("gbak -b", "fbclient.dll", "32-", "ostconvert.conf", "password", "LibraryName", "Готово",
+                   "ostconvert-cli.exe C:\\", "ostconvert-cli.exe --check", "ostconvert-cli.exe dbserver:", "ISC_PASSWORD",
+                   "130", "windows-1251", "Ctrl+C"):
         check(needed in text, f"README.txt does not mention {needed!r}")
 
     for failure in failures:

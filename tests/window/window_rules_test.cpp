@@ -147,6 +147,18 @@ TEST(WindowRules, MessageAsUtf8) {
   for (const FileNameCase& c : cases) EXPECT_EQ(MessageAsUtf8(c.text), c.expected) << c.text;
 }
 
+TEST(WindowRules, MessageLinesAsUtf8) {
+  const FileNameCase cases[] = {
+      {"", ""},
+      {"Готово\n", "Готово\n"},
+      // The server's file name in UTF-8, then a trigger's text in windows-1251.
+      {"for file \"/tmp/база.fdb\".\r\n\xC3\xEE\xF2\xEE\xE2\xEE.\r\n", "for file \"/tmp/база.fdb\".\r\nГотово.\r\n"},
+      {"id \xEA\xEB\xFE\xF7: shared\nid ключ: shared", "id ключ: shared\nid ключ: shared"},
+      {"\n\n\xC0", "\n\nА"},
+  };
+  for (const FileNameCase& c : cases) EXPECT_EQ(MessageLinesAsUtf8(c.text), c.expected) << c.text;
+}
+
 TEST(WindowRules, Utf8To1251) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},

@@ -12,6 +12,7 @@
  * port. Loading fails, with the reason on stderr, when the Linux client or one
  * of its entry points is missing. */
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -79,11 +80,30 @@ enum { isc_dpb_version1 = 1, isc_dpb_utf8_filename = 77 };
   X(ISC_LONG, isc_sqlcode, (const ISC_STATUS* s), (s))                                                                 \
   X(ISC_LONG, fb_interpret, (char* buf, unsigned int len, const ISC_STATUS** s), (buf, len, s))
 
+/* wine hands a console's Ctrl-C to the process as SIGINT, and its handler of it
+ * calls the program's console control handlers. The Linux client installs
+ * handlers of its own for SIGINT and SIGTERM at its first call, which shut every
+ * connection down; the Windows client has none. So after each call the handlers
+ * that were there when the bridge was loaded are put back. */
+static struct sigaction wine_sigint, wine_sigterm;
+
+static void KeepWineSignalHandlers(void) {
+  struct sigaction now;
+  if (sigaction(SIGINT, NULL, &now) == 0 && now.sa_handler != wine_sigint.sa_handler)
+    sigaction(SIGINT, &wine_sigint, NULL);
+  if (sigaction(SIGTERM, NULL, &now) == 0 && now.sa_handler != wine_sigterm.sa_handler)
+    sigaction(SIGTERM, &wine_sigterm, NULL);
+}
+
 /* The Linux functions (cdecl, the system's convention) and the Windows entry
  * points that call them. */
 #define BRIDGE_POINTER(type, name, params, args) static type(*linux_##name) params;
 #define BRIDGE_ENTRY(type, name, params, args) \
-  type WINAPI bridge_##name params { return linux_##name args; }
+  type WINAPI bridge_##name params {           \
+    type result = linux_##name args;           \
+    KeepWineSignalHandlers();                  \
+    return result;                             \
+  }
 BRIDGE_CALLS(BRIDGE_POINTER)
 BRIDGE_CALLS(BRIDGE_ENTRY)
 
@@ -92,7 +112,10 @@ static ISC_STATUS (*linux_isc_attach_database)(ISC_STATUS*, short, const char*, 
 static ISC_STATUS (*linux_isc_create_database)(ISC_STATUS*, short, const char*, void*, short, const char*, short);
 static void (*linux_isc_sql_interprete)(short, char*, short);
 
-void WINAPI bridge_isc_sql_interprete(short code, char* buf, short len) { linux_isc_sql_interprete(code, buf, len); }
+void WINAPI bridge_isc_sql_interprete(short code, char* buf, short len) {
+  linux_isc_sql_interprete(code, buf, len);
+  KeepWineSignalHandlers();
+}
 
 /* "127.0.0.1/PORT:/unix/path" for a name with a drive, or NULL when the name is
  * no such name (it then goes on as it is). The caller frees the result. */
@@ -157,6 +180,7 @@ ISC_STATUS WINAPI bridge_isc_attach_database(ISC_STATUS* s, short length, const 
   ISC_STATUS result = server != NULL && serverDpb != NULL && NameLength(server) > 0
                           ? linux_isc_attach_database(s, NameLength(server), server, db, serverDpbLength, serverDpb)
                           : linux_isc_attach_database(s, length, name, db, dpbLength, dpb);
+  KeepWineSignalHandlers();
   free(serverDpb);
   free(server);
   return result;
@@ -171,6 +195,7 @@ ISC_STATUS WINAPI bridge_isc_create_database(ISC_STATUS* s, short length, const 
       server != NULL && serverDpb != NULL && NameLength(server) > 0
           ? linux_isc_create_database(s, NameLength(server), server, db, serverDpbLength, serverDpb, type)
           : linux_isc_create_database(s, length, name, db, dpbLength, dpb, type);
+  KeepWineSignalHandlers();
   free(serverDpb);
   free(server);
   return result;
@@ -186,6 +211,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
   (void)reserved;
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  sigaction(SIGINT, NULL, &wine_sigint);
+  sigaction(SIGTERM, NULL, &wine_sigterm);
 
   void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == NULL) {

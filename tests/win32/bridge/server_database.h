@@ -39,9 +39,11 @@ class TServerDatabase {
   std::optional<std::string> XmldscOf(int id) const;
   // User attachments other than the one that asks.
   int OtherAttachmentCount() const;
+  // The first column of the selection's one row, which the selection casts to a
+  // VARCHAR; nullopt for NULL.
+  std::optional<std::string> Single(const std::string& select) const;
 
  private:
-  std::optional<std::string> Single(const std::string& select) const;
   std::string name_;
   std::string linuxPath_;
 };
