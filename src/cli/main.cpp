@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "cli/database_name.h"
-#include "platform/stop_signals.h"
 #include "cli/terminal_window.h"
 #include "conversion/check.h"
 #include "conversion/run.h"
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/stop_signals.h"
 #include "settings/deployment_settings.h"
+#include "settings/settings_location.h"
 #include "window/error_display.h"
 #include "window/window_texts.h"
 
@@ -40,9 +41,9 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
-    "                   how many of them it would change; writes nothing\n"
-    "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
-    "                   the program\n"
+    "                   how many of them it would change; writes nothing\n";
+// Then the settings' places (SettingsHelp), then the rest.
+constexpr const char* kHelpAfterSettings =
     "  --version        print the version and exit\n"
     "  -h, --help       print this help and exit\n"
     "  --               every argument after it is a DATABASE\n"
@@ -76,6 +77,21 @@ int Severity(int exitCode) {
     default:
       return 4;
   }
+}
+
+// The places the settings file is looked for, as the platform gives them.
+std::string SettingsHelp() {
+  const std::string system = os::SystemSettingsFolder();
+  if (system.empty())
+    return "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
+           "                   the program\n";
+  return "  --settings FILE  the connection's settings; without it, the first that exists\n"
+         "                   of $XDG_CONFIG_HOME/ostconvert/ostconvert.conf (by default\n"
+         "                   ~/.config/ostconvert/ostconvert.conf),\n"
+         "                   " +
+         os::JoinPath(system, kSettingsFileName) +
+         " and ostconvert.conf beside\n"
+         "                   the program\n";
 }
 
 int Usage(const char* problem) {
@@ -157,7 +173,8 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   TTerminalWindow window(stderr, isatty(fileno(stderr)) != 0);
   try {
     TConversionComponents components;
-    LoadSettingsInto(options.SettingsPath, programDirectory, components.pFIBDatabase1, TakeCredentialsFromEnvironment);
+    LoadSettingsInto(SettingsFilePath(options.SettingsPath, programDirectory), programDirectory,
+                     components.pFIBDatabase1, TakeCredentialsFromEnvironment);
     // The file that was checked is the file opened: a relative name could also be
     // an alias of the server's, or read as a server part.
     const std::string database = onServer ? name : os::AbsolutePath(name);
@@ -211,17 +228,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsageLine, stdout);
       std::fputs(kHelp, stdout);
+      std::fputs(SettingsHelp().c_str(), stdout);
+      std::fputs(kHelpAfterSettings, stdout);
       return kExitDone;
     } else if (arg == "--version") {
       std::printf("ostconvert-cli %s\n", OSTCONVERT_VERSION);
       return kExitDone;
     } else if (arg == "--check") {
       options.Check = true;
-    } else if (arg == "--settings") {
-      if (i + 1 >= argc) return Usage("--settings needs a file name");
-      options.SettingsPath = argv[++i];
-    } else if (arg.rfind("--settings=", 0) == 0) {
-      options.SettingsPath = arg.substr(std::strlen("--settings="));
+    } else if (arg == "--settings" || arg.rfind("--settings=", 0) == 0) {
+      if (arg == "--settings" && i + 1 >= argc) return Usage("--settings needs a file name");
+      options.SettingsPath = arg == "--settings" ? argv[++i] : arg.substr(std::strlen("--settings="));
+      // An empty name would mean the default places: not what was asked for.
+      if (options.SettingsPath.empty()) return Usage("--settings needs a file name");
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
@@ -229,7 +248,6 @@ int main(int argc, char** argv) {
   if (options.Databases.empty()) return Usage("no database file given");
 
   const std::string programDirectory = os::ProgramDirectory();
-  if (options.SettingsPath.empty()) options.SettingsPath = os::JoinPath(programDirectory, kSettingsFileName);
 
   const bool several = options.Databases.size() > 1;
   std::vector<TOutcome> outcomes;

@@ -1,9 +1,11 @@
 // The operating system's seam: loading a library and its entry points, file and
 // folder checks, the program's folder, path names and their encoding, reading a
-// file. os_posix.cpp and os_win32.cpp implement it; the build picks one.
+// file, the places of the settings file. os_posix.cpp and os_win32.cpp implement
+// it; the build picks one.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ostconvert::os {
 
@@ -27,6 +29,9 @@ void* FindSymbol(void* library, const char* name, TOsError* error);
 // system's own encoding of file names.
 bool IsExistingFile(const std::string& path);
 
+// True when anything (a file, a folder, ...) is at path.
+bool PathExists(const std::string& path);
+
 // The folder that holds the running program, without a trailing separator.
 std::string ProgramDirectory();
 
@@ -45,5 +50,19 @@ std::string AbsolutePath(const std::string& name);
 // Reads the whole file, with path in the system's own encoding of file names.
 enum class TFileRead { Read, Missing, NotAFile, Unreadable };
 TFileRead ReadWholeFile(const std::string& path, std::string* contents);
+
+// The places where a front end looks for its settings file fileName when none is
+// named, in the order they are tried. POSIX: the user's own,
+// $XDG_CONFIG_HOME/ostconvert/fileName (~/.config/ostconvert/fileName when
+// XDG_CONFIG_HOME is unset, empty or relative; left out when HOME is not an
+// absolute path either), then systemFolder/fileName, then
+// programDirectory/fileName, so that a build folder keeps working. Win32:
+// programDirectory/fileName only, where the Windows build keeps its settings.
+std::vector<std::string> SettingsFileLocations(const std::string& fileName, const std::string& programDirectory,
+                                               const std::string& systemFolder);
+
+// The machine's folder of the settings that the build was configured with
+// (/etc/ostconvert for the package); empty on Windows, which has none.
+std::string SystemSettingsFolder();
 
 }  // namespace ostconvert::os

@@ -6,6 +6,7 @@
 #undef LoadLibrary
 
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -38,6 +39,8 @@ bool IsExistingFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ProgramDirectory() {
   char buf[MAX_PATH + 1];
@@ -106,5 +109,13 @@ TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
   ::CloseHandle(file);
   return TFileRead::Read;
 }
+
+std::vector<std::string> SettingsFileLocations(const std::string& fileName, const std::string& programDirectory,
+                                               const std::string&) {
+  // The program's folder is the one place a Windows administrator puts it.
+  return {JoinPath(programDirectory, fileName)};
+}
+
+std::string SystemSettingsFolder() { return std::string(); }
 
 }  // namespace ostconvert::os

@@ -1,8 +1,8 @@
-#include "platform/stop_signals.h"
-
 #include <signal.h>
 
 #include <ctime>
+
+#include "platform/stop_signals.h"
 
 namespace ostconvert {
 
