@@ -6,18 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo -E)
 # The benchmark's own tools: strace counts the round trips through the server,
 # valgrind (callgrind) the instructions of --instructions.
-missing=()
-for p in strace valgrind; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-packages.sh strace valgrind
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo -E)
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTCONVERT_TESTS=OFF >/dev/null
 cmake --build build-release --parallel "$(nproc)" --target ostconvert-bench ostconvert-cli
 # Inside, the engine's lock folder (/tmp/firebird) and port 3050 are private: no

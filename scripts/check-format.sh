@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks that every C and C++ source of the project follows .clang-format; names
-# the files that do not and exits 1. `scripts/check-format.sh --fix` formats them.
+# Checks that every C and C++ source of the project (src, tests, bench,
+# packaging) follows .clang-format; names the files that do not and exits 1.
+# `scripts/check-format.sh --fix` formats them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find src tests bench -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+mapfile -t files < <(find src tests bench packaging -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0

@@ -1,28 +1,26 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing ostconvert needs.
-# Idempotent: prints nothing and changes nothing when all is there.
+# Installs every Debian package that building, running, testing and packaging
+# ostconvert needs (scripts/install-packages.sh: only what is missing, named as
+# it goes; nothing is printed when all is there).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  # the build
+  build-essential cmake ninja-build
+  # the Firebird client, its header, the embedded engine; the server and isql-fb
+  # for the tests that go through a server (scripts/firebird-server.sh). Where an
+  # init system runs, the server package also starts the machine's own service.
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2
-  iproute2 procps util-linux mount e2fsprogs valgrind clang-format
+  # the Qt window, and the fonts its tests measure texts in
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2
+  libgtest-dev libgmock-dev
+  # the test servers' and the fault suite's tools: ss and ip, unshare, setpriv,
+  # mount --bind, chattr
+  iproute2 util-linux mount e2fsprogs
+  # the format check
+  clang-format
+  # the Debian package and its check (tests/package/deb_test.sh)
+  dpkg-dev lintian desktop-file-utils bash-completion man-db
 )
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo -E)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-# The server package's post-install tries to start a service; a machine without
-# an init system is fine with that failing, so keep going and check below.
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+exec scripts/install-packages.sh "${packages[@]}"

@@ -9,7 +9,6 @@ set -euo pipefail
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo -E)
-export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   g++-mingw-w64-i686 cmake ninja-build firebird-dev libgtest-dev
@@ -22,23 +21,12 @@ packages=(
   firebird3.0-server firebird3.0-utils
 )
 
-# wine32 is an i386 package: the architecture must be known before apt can see it.
-added_arch=0
+# wine32 is an i386 package: the architecture must be known before apt can see it
+# (the installer then finds the i386 packages missing and updates the lists).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
-  added_arch=1
 fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ] || [ $added_arch -eq 1 ]; then
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-    2> >(grep -v '^debconf: delaying package configuration' >&2)
-fi
+"$(dirname "$0")/install-packages.sh" "${packages[@]}"
 
 # The cross compiler's threads variant that has std::mutex (GoogleTest needs it).
 command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "i686-w64-mingw32-g++-posix is missing" >&2; exit 1; }

@@ -19,6 +19,7 @@
 #include "platform/os.h"
 #include "platform/stop_signals.h"
 #include "settings/deployment_settings.h"
+#include "settings/settings_location.h"
 #include "window/error_display.h"
 #include "window/window_texts.h"
 
@@ -39,9 +40,9 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
     "                   how many of them it would change, and name the rows it would\n"
-    "                   leave as they are; writes nothing\n"
-    "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
-    "                   the program\n"
+    "                   leave as they are; writes nothing\n";
+// Then the settings' places (SettingsHelp), then the rest.
+constexpr const char* kHelpAfterSettings =
     "  --version        print the version and exit\n"
     "  -h, --help       print this help and exit\n"
     "  --               every argument after it is a DATABASE\n"
@@ -88,6 +89,21 @@ const TConsoleStream& Out() {
 const TConsoleStream& Err() {
   static const TConsoleStream err(os::TStandardStream::Error);
   return err;
+}
+
+// The places the settings file is looked for, as the platform gives them.
+std::string SettingsHelp() {
+  const std::string system = os::SystemSettingsFolder();
+  if (system.empty())
+    return "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
+           "                   the program\n";
+  return "  --settings FILE  the connection's settings; without it, the first that exists\n"
+         "                   of $XDG_CONFIG_HOME/ostconvert/ostconvert.conf (by default\n"
+         "                   ~/.config/ostconvert/ostconvert.conf),\n"
+         "                   " +
+         os::JoinPath(system, kSettingsFileName) +
+         " and ostconvert.conf beside\n"
+         "                   the program\n";
 }
 
 int Usage(const std::string& problem) {
@@ -179,7 +195,8 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   TTerminalWindow window(Err());
   try {
     TConversionComponents components;
-    LoadSettingsInto(options.SettingsPath, programDirectory, components.pFIBDatabase1, TakeCredentialsFromEnvironment);
+    LoadSettingsInto(SettingsFilePath(options.SettingsPath, programDirectory), programDirectory,
+                     components.pFIBDatabase1, TakeCredentialsFromEnvironment);
     // The file that was checked is the file opened: a relative name could also be
     // an alias of the server's, or read as a server part.
     const std::string database = onServer ? name : os::AbsolutePath(name);
@@ -232,18 +249,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       onlyDatabases = true;
     } else if (arg == "--help" || arg == "-h") {
-      Out().Write(std::string(kUsageLine) + kHelp + StopSignalNames() + kHelpAfterStopSignals);
+      Out().Write(std::string(kUsageLine) + kHelp + SettingsHelp() + kHelpAfterSettings + StopSignalNames() +
+                  kHelpAfterStopSignals);
       return kExitDone;
     } else if (arg == "--version") {
       Out().WriteLine(std::string("ostconvert-cli ") + OSTCONVERT_VERSION);
       return kExitDone;
     } else if (arg == "--check") {
       options.Check = true;
-    } else if (arg == "--settings") {
-      if (i + 1 >= argc) return Usage("--settings needs a file name");
-      options.SettingsPath = argv[++i];
-    } else if (arg.rfind("--settings=", 0) == 0) {
-      options.SettingsPath = arg.substr(std::strlen("--settings="));
+    } else if (arg == "--settings" || arg.rfind("--settings=", 0) == 0) {
+      if (arg == "--settings" && i + 1 >= argc) return Usage("--settings needs a file name");
+      options.SettingsPath = arg == "--settings" ? argv[++i] : arg.substr(std::strlen("--settings="));
+      // An empty name would mean the default places: not what was asked for.
+      if (options.SettingsPath.empty()) return Usage("--settings needs a file name");
     } else {
       return Usage("unknown option " + TextAsUtf8(arg));
     }
@@ -251,7 +269,6 @@ int main(int argc, char** argv) {
   if (options.Databases.empty()) return Usage("no database file given");
 
   const std::string programDirectory = os::ProgramDirectory();
-  if (options.SettingsPath.empty()) options.SettingsPath = os::JoinPath(programDirectory, kSettingsFileName);
 
   const bool several = options.Databases.size() > 1;
   std::vector<TOutcome> outcomes;

@@ -1,10 +1,11 @@
 // The operating system's seam: loading a library and its entry points, file and
 // folder checks, the program's folder, path names and their encoding, reading a
-// file, the console's text. os_posix.cpp and os_win32.cpp implement it; the build
-// picks one.
+// file, the console's text, the places of the settings file. os_posix.cpp and
+// os_win32.cpp implement it; the build picks one.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ostconvert::os {
 
@@ -27,6 +28,9 @@ void* FindSymbol(void* library, const char* name, TOsError* error);
 // True when path names an existing file (a folder is no file), with path in the
 // system's own encoding of file names.
 bool IsExistingFile(const std::string& path);
+
+// True when anything (a file, a folder, ...) is at path.
+bool PathExists(const std::string& path);
 
 // The folder that holds the running program, without a trailing separator.
 std::string ProgramDirectory();
@@ -64,5 +68,18 @@ bool TerminalHasEscapes();
 // code page; a file or a pipe gets it in windows-1251 with CR LF line ends, a
 // character that code page lacks as "?".
 void WriteText(TStandardStream stream, const std::string& utf8);
+// The places where a front end looks for its settings file fileName when none is
+// named, in the order they are tried. POSIX: the user's own,
+// $XDG_CONFIG_HOME/ostconvert/fileName (~/.config/ostconvert/fileName when
+// XDG_CONFIG_HOME is unset, empty or relative; left out when HOME is not an
+// absolute path either), then systemFolder/fileName, then
+// programDirectory/fileName, so that a build folder keeps working. Win32:
+// programDirectory/fileName only, where the Windows build keeps its settings.
+std::vector<std::string> SettingsFileLocations(const std::string& fileName, const std::string& programDirectory,
+                                               const std::string& systemFolder);
+
+// The machine's folder of the settings that the build was configured with
+// (/etc/ostconvert for the package); empty on Windows, which has none.
+std::string SystemSettingsFolder();
 
 }  // namespace ostconvert::os

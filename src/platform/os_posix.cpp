@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/os.h"
@@ -33,6 +35,11 @@ void* LoadLibrary(const std::string& name) {
 bool IsExistingFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
 }
 
 void* FindSymbol(void* library, const char* name, TOsError* error) {
@@ -117,5 +124,23 @@ void WriteText(TStandardStream stream, const std::string& utf8) {
     done += static_cast<size_t>(n);
   }
 }
+
+std::vector<std::string> SettingsFileLocations(const std::string& fileName, const std::string& programDirectory,
+                                               const std::string& systemFolder) {
+  auto absolute = [](const char* value) { return value != nullptr && value[0] == '/'; };
+  std::vector<std::string> places;
+  // The XDG base directories: a relative value is no value.
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (absolute(configHome))
+    places.push_back(JoinPath(JoinPath(configHome, "ostconvert"), fileName));
+  else if (absolute(home))
+    places.push_back(JoinPath(JoinPath(home, ".config/ostconvert"), fileName));
+  if (!systemFolder.empty()) places.push_back(JoinPath(systemFolder, fileName));
+  places.push_back(JoinPath(programDirectory, fileName));
+  return places;
+}
+
+std::string SystemSettingsFolder() { return OSTCONVERT_SYSTEM_SETTINGS_DIR; }
 
 }  // namespace ostconvert::os

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -39,6 +40,8 @@ bool IsExistingFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ProgramDirectory() {
   char buf[MAX_PATH + 1];
@@ -177,5 +180,12 @@ void WriteText(TStandardStream stream, const std::string& utf8) {
     done += written;
   }
 }
+std::vector<std::string> SettingsFileLocations(const std::string& fileName, const std::string& programDirectory,
+                                               const std::string&) {
+  // The program's folder is the one place a Windows administrator puts it.
+  return {JoinPath(programDirectory, fileName)};
+}
+
+std::string SystemSettingsFolder() { return std::string(); }
 
 }  // namespace ostconvert::os

@@ -8,6 +8,7 @@
 #include "platform/os.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
+#include "settings/settings_location.h"
 #include "window/text_encoding.h"
 #include "window/window_texts.h"
 
@@ -112,7 +113,9 @@ void TForm1::Button1Click() {
     return;
   }
   // The settings are read at every Start, so that an edited file counts at once.
-  LoadSettingsInto(settingsPath_.toStdString(), programDirectory_.toStdString(), components_.pFIBDatabase1);
+  const std::string programDirectory = programDirectory_.toStdString();
+  LoadSettingsInto(SettingsFilePath(settingsPath_.toStdString(), programDirectory), programDirectory,
+                   components_.pFIBDatabase1);
   RunConversion(fileName, components_, WindowOperations());
 }
 

@@ -23,7 +23,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
 
  public:
-  // settingsPath: the deployment settings file read at every Start;
+  // settingsPath: the deployment settings file read at every Start, or empty
+  // for the first of the usual places then (SettingsFilePath);
   // programDirectory: where a relative client library name is looked for.
   TForm1(const QString& settingsPath, const QString& programDirectory, QWidget* parent = nullptr);
 

@@ -6,14 +6,12 @@
 // back what is still active and detaches, silently.
 #include "qt/Unit1.h"
 #include "qt/application.h"
-#include "settings/deployment_settings.h"
 
 int main(int argc, char** argv) {
   ostconvert::TApplication application(argc, argv);
 
-  const QString programDirectory = QCoreApplication::applicationDirPath();
-  ostconvert::TForm1 Form1(programDirectory + QLatin1Char('/') + QLatin1String(ostconvert::kSettingsFileName),
-                           programDirectory);
+  // No settings file named: each Start reads the first of the usual places.
+  ostconvert::TForm1 Form1(QString(), QCoreApplication::applicationDirPath());
   // A Linux starter has no way to ask for a maximised or minimised first window.
   Form1.ShowWithCommand(ostconvert::TShowCommand::Normal);
   return application.exec();

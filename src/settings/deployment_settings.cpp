@@ -7,8 +7,8 @@
 namespace ostconvert {
 
 namespace {
-// Set by the build (src/settings/CMakeLists.txt), which writes the Windows
-// settings file with the same name.
+// Set by the build (src/settings/CMakeLists.txt), which writes the settings
+// file with the same name.
 constexpr const char* kDefaultLibrary = OSTCONVERT_DEFAULT_LIBRARY;
 }  // namespace
 

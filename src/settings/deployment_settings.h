@@ -1,5 +1,5 @@
 // The deployment settings of a connection: the four connection lines, the client
-// library and the dialect, as read from the settings file beside the program.
+// library and the dialect, as read from the settings file (settings_location.h).
 //
 // DeploymentSettingsFromValues applies the defaults and checks the values that a
 // lookup gives (the settings file's reader, settings_file.h, is one). Failures
@@ -50,7 +50,7 @@ using TSettingsAdjustment = std::function<void(TDeploymentSettings&)>;
 TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
                                      TpFIBDatabase& database, const TSettingsAdjustment& adjust = nullptr);
 
-// The settings file's name, beside the program.
+// The settings file's name, in each of its places (settings_location.h).
 inline constexpr const char* kSettingsFileName = "ostconvert.conf";
 
 }  // namespace ostconvert

@@ -4,6 +4,7 @@
 
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
+#include "settings/settings_location.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
 #include "window/text_encoding.h"
@@ -250,7 +251,7 @@ void TForm1::Button1Click() {
     return;
   }
   const std::string folder = os::ProgramDirectory();
-  LoadSettingsInto(os::JoinPath(folder, kSettingsFileName), folder, Components.pFIBDatabase1);
+  LoadSettingsInto(SettingsFilePath("", folder), folder, Components.pFIBDatabase1);
   RunConversion(fileName, Components, Operations());
 }
 

@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/os.h"
 #include "run_support.h"
 #include "window/text_encoding.h"
 
@@ -40,14 +41,24 @@ std::string ReadAll(const std::string& path) {
 
 using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
-[[noreturn]] void ExecProgram(const std::vector<std::string>& args, const TEnvironment& env) {
+// program: a copy of the front end elsewhere, or empty for the build's.
+[[noreturn]] void ExecProgram(const std::vector<std::string>& args, const TEnvironment& env,
+                              const std::string& program = "") {
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  ExecCli(args);
+  if (program.empty()) ExecCli(args);
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
 }
 
 // Runs the program with these arguments, stdout and stderr into files (so that
 // neither is a terminal), with these variables added to its environment.
-TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args, const TEnvironment& env = {}) {
+TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args, const TEnvironment& env = {},
+               const std::string& program = "") {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -57,7 +68,7 @@ TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args, con
     dup2(n, 0);
     dup2(o, 1);
     dup2(e, 2);
-    ExecProgram(args, env);
+    ExecProgram(args, env, program);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -111,8 +122,8 @@ TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url><url>2</url>"}, {"<url>3</url>"}}));
 
-  // Again, with the settings file installed beside the program.
-  const TResult again = RunCli(dir, {db});
+  // Again, with the settings file installed beside the program (and no user's copy).
+  const TResult again = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("no-config")}});
   EXPECT_EQ(again.ExitCode, 0);
   EXPECT_EQ(again.Err, "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\nГотово\n");
 }
@@ -152,6 +163,8 @@ TEST(Cli, UsageErrorsAreExitTwo) {
       {{}, "ostconvert-cli: no database file given\n"},
       {{"--password", "x", "a.fdb"}, "ostconvert-cli: unknown option --password\n"},
       {{"a.fdb", "--settings"}, "ostconvert-cli: --settings needs a file name\n"},
+      {{"--settings", "", "a.fdb"}, "ostconvert-cli: --settings needs a file name\n"},
+      {{"--settings=", "a.fdb"}, "ostconvert-cli: --settings needs a file name\n"},
   };
   for (const auto& [args, first] : cases) {
     SCOPED_TRACE(first);
@@ -277,6 +290,38 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
   const TResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_EQ(missing.Err, "Settings file " + dir.File("none.conf") + " does not exist.\n");
+}
+
+// Without --settings the user's copy comes first ($XDG_CONFIG_HOME, else
+// ~/.config), and the messages name the file that was read; with none anywhere
+// the message names every place looked at.
+TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  const std::string bad = "[connection]\npassword=secretpw\nlc_ctyp=UTF8\n";
+  const std::string tail = ": line 3: unknown key lc_ctyp in [connection].\n";
+  for (const char* folder : {"xdg/ostconvert", "home/.config/ostconvert"}) {
+    std::filesystem::create_directories(dir.File(folder));
+    std::ofstream(dir.File(folder) + "/ostconvert.conf") << bad;
+  }
+  const TResult xdg = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("xdg")}, {"HOME", dir.File("home")}});
+  EXPECT_EQ(xdg.ExitCode, 1);
+  EXPECT_EQ(xdg.Err, "Settings file " + dir.File("xdg/ostconvert/ostconvert.conf") + tail);
+  const TResult home = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.File("home")}});
+  EXPECT_EQ(home.ExitCode, 1);
+  EXPECT_EQ(home.Err, "Settings file " + dir.File("home/.config/ostconvert/ostconvert.conf") + tail);
+
+  // A copy of the program with no settings beside it, and no user's copy.
+  const std::string system = os::JoinPath(os::SystemSettingsFolder(), kSettingsFileName);
+  if (os::PathExists(system)) GTEST_SKIP() << system << " is installed on this machine";
+  std::filesystem::create_directory(dir.File("prog"));
+  std::filesystem::copy_file(CliProgram(), dir.File("prog/ostconvert-cli"));
+  const TResult none = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}},
+                              dir.File("prog/ostconvert-cli"));
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_EQ(none.Err, "No settings file was found; looked at " + dir.File("empty/ostconvert/ostconvert.conf") + ", " +
+                          system + ", " + dir.File("prog/ostconvert.conf") + ".\n");
 }
 
 // The database is checked before the settings are read.

@@ -515,6 +515,41 @@ class WindowTest : public QObject {
     ExpectSampleConverted(path);
   }
 
+  // Without a named file each Start reads the first of the places: here the
+  // user's copy under $XDG_CONFIG_HOME, named in the message about it.
+  void withoutANamedFileEachStartReadsTheFirstPlace() {
+    fx::TempDir dir;
+    const std::string path = dir.File("base.fdb");
+    MakeSampleDatabase(path);
+    // The variable is put back however the test ends.
+    struct TRestore {
+      QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+      bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+      ~TRestore() { wasSet ? qputenv("XDG_CONFIG_HOME", previous) : qunsetenv("XDG_CONFIG_HOME"); }
+    } restore;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("xdg")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(dir.File("xdg/ostconvert"))));
+    const QString settings = QString::fromStdString(dir.File("xdg/ostconvert/ostconvert.conf"));
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[connection]\npassword=masterkey\nlc_ctyp=UTF8\n");
+    file.close();
+
+    TForm1 form(QString(), BuildDir());
+    form.ShowWithCommand(TShowCommand::Normal);
+    form.JvFilenameEdit1->setText(QString::fromStdString(path));
+    const SeenBox box = PressStart(form);
+    QCOMPARE(box.text, QStringLiteral("Settings file ") + settings +
+                           QStringLiteral(": line 3: unknown key lc_ctyp in [connection]."));
+    QCOMPARE(fx::XmldscOf(path, "1").value_or("NULL"), std::string("<urlsub>a</urlsub>"));
+
+    QVERIFY(file.remove());
+    QVERIFY(QFile::copy(BuildDir() + QStringLiteral("/ostconvert.conf"), settings));
+    const SeenBox second = PressStart(form);
+    QVERIFY2(!second.shown, qPrintable(second.text));
+    ExpectSampleConverted(path);
+  }
+
   void handlerFailureReachesTheDefaultDisplay_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("shown");

@@ -1,0 +1,22 @@
+// Which settings file a front end reads: the one its user named, else the first
+// of the platform's places (os::SettingsFileLocations) that holds something.
+// Every front end asks SettingsFilePath at each start of a run, so that a copy
+// made meanwhile counts at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostconvert {
+
+// named when it is not empty; else the first of places at which anything is
+// (a folder there is then reported as no file by the reading, not skipped).
+// When nothing is at any of them an Exception names every place looked at; a
+// single place is given back as it is, so that its reading says it is missing.
+std::string ChooseSettingsFile(const std::string& named, const std::vector<std::string>& places);
+
+// ChooseSettingsFile over os::SettingsFileLocations for kSettingsFileName, with
+// the build's system folder and programDirectory.
+std::string SettingsFilePath(const std::string& named, const std::string& programDirectory);
+
+}  // namespace ostconvert
