@@ -1,8 +1,10 @@
 #include "qt/Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/os.h"
@@ -96,11 +98,34 @@ void TForm1::StartPressed() {
   Button1->setEnabled(false);
   // Disabling moves the focus on; it comes back when the user left it there.
   QWidget* focusMovedTo = focusWidget();
-  TApplication::Instance()->Guard([this] { Button1Click(); });
+  TApplication::Instance()->Guard([this] {
+    try {
+      Button1Click();
+    } catch (const ERunInterrupted&) {
+      // Only a stop request ends a run so; the window is about to close.
+      runInterrupted_ = true;
+    }
+  });
   Button1->setEnabled(true);
   running_ = false;
   if (hadFocus && focusWidget() == focusMovedTo) Button1->setFocus();
-  if (closeRequested_) close();
+  if (closeRequested_ || StopArrived()) close();
+}
+
+void TForm1::StopWhen(std::function<bool()> stopRequested) {
+  stopRequested_ = std::move(stopRequested);
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &TForm1::CheckStop);
+  timer->start(100);
+}
+
+void TForm1::CheckStop() {
+  if (!StopArrived()) return;
+  // A modal box or dialog holds what opened it, a run included: it goes first.
+  // One at a time: another one that is up comes at the next tick.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  // During a run the run stops at its next row, and StartPressed closes.
+  if (!running_) close();
 }
 
 void TForm1::Button1Click() {
@@ -130,6 +155,7 @@ TWindowOperations TForm1::WindowOperations() {
         (label == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(text));
       },
       [] { TApplication::Instance()->ProcessPendingMessages(); },
+      [this] { return StopArrived(); },
   };
 }
 

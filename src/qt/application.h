@@ -40,7 +40,7 @@ class TApplication : public QApplication {
   // Shows a modal message box and gives the button that closed it. Every box of
   // the program goes through here, so that a test can answer in the user's place:
   // with an answer set, the box is handed to it instead of being shown.
-  using TMessageBoxAnswer = std::function<QMessageBox::StandardButton(const QMessageBox&)>;
+  using TMessageBoxAnswer = std::function<QMessageBox::StandardButton(QMessageBox&)>;
   QMessageBox::StandardButton ExecMessageBox(QMessageBox& box);
   void SetMessageBoxAnswer(TMessageBoxAnswer answer) { messageBoxAnswer_ = std::move(answer); }
 
