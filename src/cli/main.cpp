@@ -184,10 +184,11 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   } catch (const EAbort&) {
     window.Finish();
     return {kExitFailed, "failed"};
-  } catch (const std::exception& failure) {
+  } catch (...) {
     window.Finish();
-    std::fputs(ForTerminal(ErrorDisplayText(failure.what())).c_str(), stderr);
-    return {kExitFailed, "failed: " + OneLine(ErrorDisplayText(failure.what()))};
+    const std::string message = ErrorDisplayMessage(std::current_exception()).value_or("");
+    std::fputs(ForTerminal(message).c_str(), stderr);
+    return {kExitFailed, "failed: " + OneLine(message)};
   }
   window.Finish();
   if (window.MissingFileShown()) return {kExitUsage, "no such database file"};

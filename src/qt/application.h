@@ -27,9 +27,9 @@ class TApplication : public QApplication {
   // The caption of the default error display.
   const QString& Title() const { return title_; }
 
-  // The default error display: releases the mouse capture, shows nothing for
-  // EAbort, otherwise the failure's message (nullptr: a failure of unknown kind).
-  void ShowException(const std::exception* failure);
+  // The default error display of a failure of any kind: releases the mouse
+  // capture, shows nothing for EAbort, otherwise ErrorDisplayMessage's text.
+  void ShowException(std::exception_ptr failure);
 
   // Runs a handler; what it throws goes to the default error display.
   void Guard(const std::function<void()>& handler) noexcept;

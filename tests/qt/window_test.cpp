@@ -522,6 +522,7 @@ class WindowTest : public QObject {
     QTest::newRow("Exception") << 0 << true << QStringLiteral("Thrown by a handler.");
     QTest::newRow("std::exception") << 1 << true << QStringLiteral("Out of range!");
     QTest::newRow("EAbort: silent") << 2 << false << QString();
+    QTest::newRow("not an exception") << 3 << true << QStringLiteral("Unknown error.");
   }
   void handlerFailureReachesTheDefaultDisplay() {
     QFETCH(int, kind);
@@ -531,6 +532,7 @@ class WindowTest : public QObject {
     object.thrower = [kind] {
       if (kind == 0) throw Exception("Thrown by a handler");
       if (kind == 1) throw std::out_of_range("Out of range!");
+      if (kind == 3) throw 42;
       throw EAbort();
     };
     BoxAnswerer answerer;

@@ -13,10 +13,12 @@
 // clang-format on
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
 #include "win32/application.h"
@@ -351,6 +353,30 @@ TEST_F(WindowTest, StartShowsOneBoxByWhatTheFieldNames) {
     EXPECT_EQ(Text(form_->Label5), "0 / 0");
     EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
     EXPECT_EQ(::GetFocus(), form_->Button1) << "Start has the focus again";
+  }
+}
+
+// What an event handler throws reaches the default error display, whatever it is.
+TEST_F(WindowTest, HandlerFailureReachesTheDefaultDisplay) {
+  const struct {
+    const char* Kind;
+    std::function<void()> Thrower;
+    const char* Text;  // nullptr: no box
+  } cases[] = {
+      {"Exception", [] { throw Exception("Thrown by a handler"); }, "Thrown by a handler."},
+      {"std::exception", [] { throw std::out_of_range("Out of range!"); }, "Out of range!"},
+      {"not an exception", [] { throw 42; }, "Unknown error."},
+      {"EAbort: silent", [] { throw EAbort(); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    TBoxWatch watch(form_->Button1);
+    application_.Guard(c.Thrower);  // returns: the program goes on
+    application_.ProcessPendingMessages();
+    ASSERT_EQ(watch.Shown.size(), c.Text != nullptr ? 1u : 0u);
+    if (c.Text == nullptr) continue;
+    EXPECT_EQ(watch.Shown[0].Caption, "win32_window_test");
+    EXPECT_EQ(watch.Shown[0].Text, c.Text);
   }
 }
 
