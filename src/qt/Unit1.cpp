@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
+#include "window/form1.h"
 #include "window/text_encoding.h"
 #include "window/window_texts.h"
 
@@ -31,9 +32,6 @@ TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWi
   ClientArea->setBackgroundRole(QPalette::Button);
   ScrollArea->viewport()->setBackgroundRole(QPalette::Button);
 
-  // The passes' captions are the ones every front end shows.
-  Label3->setText(QString::fromUtf8(kPassCaptions[0]));
-  Label4->setText(QString::fromUtf8(kPassCaptions[1]));
   // Labels that size themselves to their text keep their place and take the
   // width and height of their text in the font actually used.
   for (QLabel* label : {Label2, Label3, Label4}) label->adjustSize();
@@ -51,7 +49,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowWithCommand(TShowCommand command) {
-  move(kLeft, kTop);
+  move(Form1Description().Left, Form1Description().Top);
   switch (command) {
     case TShowCommand::Normal:
       show();
@@ -74,9 +72,10 @@ bool TForm1::event(QEvent* event) {
       windowState() == Qt::WindowNoState && windowHandle() != nullptr) {
     const QMargins frame = windowHandle()->frameMargins();
     if (!frame.isNull()) {
+      const TFormDescription& form = Form1Description();
       outerBoundsFixed_ = true;
-      resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
-      move(kLeft, kTop);
+      resize(form.Width - frame.left() - frame.right(), form.Height - frame.top() - frame.bottom());
+      move(form.Left, form.Top);
     }
   }
   return handled;

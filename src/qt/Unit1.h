@@ -1,5 +1,6 @@
-// TForm1: the program's one window, built from Unit1.ui, with the database
-// components of a run.
+// TForm1: the program's one window, built from Unit1.ui (kept equal to the form
+// description, window/form1.h, by the tests), with the database components of a
+// run.
 //
 // Start runs the conversion of the field's FileName through four window
 // operations; the run keeps the window responsive by pumping pending events.
@@ -43,9 +44,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void StopWhen(std::function<bool()> stopRequested);
   // True when such a stop ended a run before its end.
   bool RunInterrupted() const { return runInterrupted_; }
-
-  // The window's place and size as the form describes them (outer bounds).
-  static constexpr int kLeft = 344, kTop = 267, kWidth = 352, kHeight = 368;
 
  public:
   // The form's event handlers. Button1Click throws what the run throws; the
