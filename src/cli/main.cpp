@@ -223,9 +223,9 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   } catch (const EAbort&) {
     window.Finish();
     return {kExitFailed, "failed"};
-  } catch (const std::exception& failure) {
+  } catch (...) {
     window.Finish();
-    const std::string message = ErrorDisplayText(TextAsUtf8(failure.what()));
+    const std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
     Err().Write(ForTerminal(message));
     return {kExitFailed, "failed: " + OneLine(message)};
   }

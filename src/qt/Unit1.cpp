@@ -1,14 +1,17 @@
 #include "qt/Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/os.h"
 #include "qt/application.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_location.h"
+#include "window/form1.h"
 #include "window/text_encoding.h"
 #include "window/window_texts.h"
 
@@ -30,9 +33,6 @@ TForm1::TForm1(const QString& settingsPath, const QString& programDirectory, QWi
   ClientArea->setBackgroundRole(QPalette::Button);
   ScrollArea->viewport()->setBackgroundRole(QPalette::Button);
 
-  // The passes' captions are the ones every front end shows.
-  Label3->setText(QString::fromUtf8(kPassCaptions[0]));
-  Label4->setText(QString::fromUtf8(kPassCaptions[1]));
   // Labels that size themselves to their text keep their place and take the
   // width and height of their text in the font actually used.
   for (QLabel* label : {Label2, Label3, Label4}) label->adjustSize();
@@ -50,7 +50,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowWithCommand(TShowCommand command) {
-  move(kLeft, kTop);
+  move(Form1Description().Left, Form1Description().Top);
   switch (command) {
     case TShowCommand::Normal:
       show();
@@ -73,9 +73,10 @@ bool TForm1::event(QEvent* event) {
       windowState() == Qt::WindowNoState && windowHandle() != nullptr) {
     const QMargins frame = windowHandle()->frameMargins();
     if (!frame.isNull()) {
+      const TFormDescription& form = Form1Description();
       outerBoundsFixed_ = true;
-      resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
-      move(kLeft, kTop);
+      resize(form.Width - frame.left() - frame.right(), form.Height - frame.top() - frame.bottom());
+      move(form.Left, form.Top);
     }
   }
   return handled;
@@ -97,11 +98,34 @@ void TForm1::StartPressed() {
   Button1->setEnabled(false);
   // Disabling moves the focus on; it comes back when the user left it there.
   QWidget* focusMovedTo = focusWidget();
-  TApplication::Instance()->Guard([this] { Button1Click(); });
+  TApplication::Instance()->Guard([this] {
+    try {
+      Button1Click();
+    } catch (const ERunInterrupted&) {
+      // Only a stop request ends a run so; the window is about to close.
+      runInterrupted_ = true;
+    }
+  });
   Button1->setEnabled(true);
   running_ = false;
   if (hadFocus && focusWidget() == focusMovedTo) Button1->setFocus();
-  if (closeRequested_) close();
+  if (closeRequested_ || StopArrived()) close();
+}
+
+void TForm1::StopWhen(std::function<bool()> stopRequested) {
+  stopRequested_ = std::move(stopRequested);
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &TForm1::CheckStop);
+  timer->start(100);
+}
+
+void TForm1::CheckStop() {
+  if (!StopArrived()) return;
+  // A modal box or dialog holds what opened it, a run included: it goes first.
+  // One at a time: another one that is up comes at the next tick.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  // During a run the run stops at its next row, and StartPressed closes.
+  if (!running_) close();
 }
 
 void TForm1::Button1Click() {
@@ -133,6 +157,7 @@ TWindowOperations TForm1::WindowOperations() {
         (label == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(text));
       },
       [] { TApplication::Instance()->ProcessPendingMessages(); },
+      [this] { return StopArrived(); },
   };
 }
 

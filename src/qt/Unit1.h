@@ -1,15 +1,19 @@
-// TForm1: the program's one window, built from Unit1.ui, with the database
-// components of a run.
+// TForm1: the program's one window, built from Unit1.ui (kept equal to the form
+// description, window/form1.h, by the tests), with the database components of a
+// run.
 //
 // Start runs the conversion of the field's FileName through four window
 // operations; the run keeps the window responsive by pumping pending events.
 // Start is off while a run is in progress, so that a second press cannot enter
 // the run inside itself. Closing the window during a run waits for the run to
-// return; the window then closes and the program ends.
+// return; the window then closes and the program ends. A stop request (the
+// program's SIGINT and SIGTERM) ends the window the same way, except that a run
+// stops between rows first.
 #pragma once
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "conversion/run.h"
 #include "ui_Unit1.h"
@@ -34,8 +38,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   TConversionComponents& Components() { return components_; }
   bool Running() const { return running_; }
 
-  // The window's place and size as the form describes them (outer bounds).
-  static constexpr int kLeft = 344, kTop = 267, kWidth = 352, kHeight = 368;
+  // From now on the window asks stopRequested, when idle every 100 ms and during
+  // a run between rows. Once it answers true, a box or dialog that is up is
+  // closed, a run ends after its current row (no box for that), and the window
+  // closes.
+  void StopWhen(std::function<bool()> stopRequested);
+  // True when such a stop ended a run before its end.
+  bool RunInterrupted() const { return runInterrupted_; }
 
  public:
   // The form's event handlers. Button1Click throws what the run throws; the
@@ -49,6 +58,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
  private:
   void StartPressed();
+  void CheckStop();
+  bool StopArrived() const { return stopRequested_ && stopRequested_(); }
   void ShowMissingFileBox();
   TWindowOperations WindowOperations();
 
@@ -57,6 +68,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   TConversionComponents components_;
   bool running_ = false;
   bool closeRequested_ = false;
+  std::function<bool()> stopRequested_;
+  bool runInterrupted_ = false;
   bool outerBoundsFixed_ = false;
 };
 

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "platform/errors.h"
 #include "window/error_display.h"
 #include "window/text_encoding.h"
 
@@ -26,12 +25,12 @@ TApplication::TApplication(int& argc, char** argv)
                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 }
 
-void TApplication::ShowException(const std::exception* failure) {
+void TApplication::ShowException(std::exception_ptr failure) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  if (dynamic_cast<const EAbort*>(failure) != nullptr) return;
+  const std::optional<std::string> message = ErrorDisplayMessage(failure);
+  if (!message) return;
 
-  const std::string message = failure != nullptr ? failure->what() : "Unknown error";
-  QString text = QString::fromStdString(MessageAsUtf8(ErrorDisplayText(message)));
+  QString text = QString::fromStdString(MessageAsUtf8(*message));
   // The server's lines end in CR LF; a Qt label breaks lines at LF alone.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
@@ -50,10 +49,8 @@ QMessageBox::StandardButton TApplication::ExecMessageBox(QMessageBox& box) {
 void TApplication::Guard(const std::function<void()>& handler) noexcept {
   try {
     handler();
-  } catch (const std::exception& failure) {
-    ShowException(&failure);
   } catch (...) {
-    ShowException(nullptr);
+    ShowException(std::current_exception());
   }
 }
 
@@ -70,10 +67,8 @@ void TApplication::ProcessPendingMessages() {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& failure) {
-    ShowException(&failure);
   } catch (...) {
-    ShowException(nullptr);
+    ShowException(std::current_exception());
   }
   return false;
 }

@@ -27,9 +27,9 @@ class TApplication : public QApplication {
   // The caption of the default error display.
   const QString& Title() const { return title_; }
 
-  // The default error display: releases the mouse capture, shows nothing for
-  // EAbort, otherwise the failure's message (nullptr: a failure of unknown kind).
-  void ShowException(const std::exception* failure);
+  // The default error display of a failure of any kind: releases the mouse
+  // capture, shows nothing for EAbort, otherwise ErrorDisplayMessage's text.
+  void ShowException(std::exception_ptr failure);
 
   // Runs a handler; what it throws goes to the default error display.
   void Guard(const std::function<void()>& handler) noexcept;
@@ -40,7 +40,7 @@ class TApplication : public QApplication {
   // Shows a modal message box and gives the button that closed it. Every box of
   // the program goes through here, so that a test can answer in the user's place:
   // with an answer set, the box is handed to it instead of being shown.
-  using TMessageBoxAnswer = std::function<QMessageBox::StandardButton(const QMessageBox&)>;
+  using TMessageBoxAnswer = std::function<QMessageBox::StandardButton(QMessageBox&)>;
   QMessageBox::StandardButton ExecMessageBox(QMessageBox& box);
   void SetMessageBoxAnswer(TMessageBoxAnswer answer) { messageBoxAnswer_ = std::move(answer); }
 

@@ -3,16 +3,25 @@
 // The application object comes first (it fixes the title from the program
 // file's name), then the one window with its components and greeting; the event
 // loop runs until the window is closed. Destroying the window at the end rolls
-// back what is still active and detaches, silently.
+// back what is still active and detaches, silently. SIGINT and SIGTERM end the
+// program as closing the window does, a run stopping between rows first; the
+// exit code is then 130 when a run was cut short, as the command line's.
+#include "platform/stop_signals.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
+#include "qt/program_started.h"
 
 int main(int argc, char** argv) {
+  // Before QApplication or any thread: see platform/stop_signals.h.
+  ostconvert::BlockStopSignals();
   ostconvert::TApplication application(argc, argv);
 
   // No settings file named: each Start reads the first of the usual places.
   ostconvert::TForm1 Form1(QString(), QCoreApplication::applicationDirPath());
   // A Linux starter has no way to ask for a maximised or minimised first window.
   Form1.ShowWithCommand(ostconvert::TShowCommand::Normal);
-  return application.exec();
+  Form1.StopWhen(ostconvert::StopSignalArrived);
+  ostconvert::ProgramStarted(Form1);
+  const int exitCode = application.exec();
+  return Form1.RunInterrupted() ? 130 : exitCode;
 }

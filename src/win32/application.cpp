@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include "platform/errors.h"
 #include "window/error_display.h"
 
 namespace ostconvert::win32 {
@@ -68,18 +67,13 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 void TApplication::ShowException(std::exception_ptr failure) noexcept {
   if (HWND capture = ::GetCapture()) ::SendMessageA(capture, WM_CANCELMODE, 0, 0);
   try {
-    std::rethrow_exception(failure);
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    ShowErrorText(e.what());
+    if (const std::optional<std::string> text = ErrorDisplayMessage(failure)) ShowErrorBox(*text);
   } catch (...) {
-    ShowErrorText("Unknown failure");
   }
 }
 
-void TApplication::ShowErrorText(const std::string& message) noexcept {
+void TApplication::ShowErrorBox(const std::string& text) noexcept {
   try {
-    const std::string text = ErrorDisplayText(message);
     HWND active = ::GetActiveWindow();
     HWND focus = ::GetFocus();
     // Without an owner, MB_TASKMODAL disables every window of this thread while

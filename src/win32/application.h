@@ -42,12 +42,13 @@ class TApplication {
 
   // Runs an event handler; what it throws goes to the default error display.
   void Guard(const std::function<void()>& handler) noexcept;
-  // The default error display of one failure (nothing for EAbort).
+  // The default error display of a failure of any kind: nothing for EAbort,
+  // otherwise ErrorDisplayMessage's text in the error box.
   void ShowException(std::exception_ptr failure) noexcept;
-  void ShowErrorText(const std::string& message) noexcept;
 
  private:
   void Handle(MSG& msg);
+  void ShowErrorBox(const std::string& text) noexcept;
 
   std::string title_;
   bool terminated_ = false;

@@ -7,6 +7,7 @@
 #include "settings/settings_location.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
+#include "window/form1.h"
 #include "window/text_encoding.h"
 #include "window/window_texts.h"
 
@@ -16,29 +17,25 @@ namespace {
 
 constexpr char kClassName[] = "TForm1";
 
-enum : int {
-  // No control takes 1 or 2: the dialog keys send those for Enter and Escape.
-  kLabel1 = 101,
-  kLabel2,
-  kButton1,
-  kGroupBox1,
-  kLabel3,
-  kLabel4,
-  kLabel5,
-  kLabel6,
-  kJvFilenameEdit1,
-  kMemo1,
-};
-
 constexpr int kScrollLine = 8;
+
+// A control's id: its place in the form description, from 101 on. No control
+// takes 1 or 2: the dialog keys send those for Enter and Escape.
+int ControlId(std::string_view name) {
+  const auto& controls = Form1Description().Controls;
+  for (size_t i = 0; i < controls.size(); ++i)
+    if (name == controls[i].Name) return 101 + static_cast<int>(i);
+  return 0;
+}
 
 HMENU Id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 HFONT WindowFont(bool bold) {
-  // Height -11: 8 points at 96 pixels per inch, the size the bounds are given for.
-  return ::CreateFontA(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  // The height is given for 96 pixels per inch, as the bounds are.
+  const TFormDescription& form = Form1Description();
+  return ::CreateFontA(form.FontHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       "MS Sans Serif");
+                       form.FontName);
 }
 
 void RegisterFormClass() {
@@ -132,42 +129,59 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   boldFont_ = WindowFont(true);
   memoBrush_ = ::GetSysColorBrush(COLOR_WINDOW);
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  const TFormDescription& form = Form1Description();
 
-  handle_ =
-      ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Конвертер баз Ostrello 4.8,4.9->4.7",
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 344, 267, 352, 368, nullptr, nullptr, instance, nullptr);
+  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, Utf8To1251(form.Caption).c_str(),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, form.Left, form.Top, form.Width, form.Height,
+                              nullptr, nullptr, instance, nullptr);
   ::SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
   ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
-  // Created in the order of the form description, which is also the tab order.
-  Label1 = CreateLabel(handle_, kLabel1, "", 16, 188, 313, 13, SS_CENTER, true, false);
-  Label2 = CreateLabel(handle_, kLabel2, "Укажите файл с базой", 17, 5, 137, 13, SS_LEFTNOWORDWRAP, true, true);
-
-  Button1 = ::CreateWindowExA(0, "BUTTON", "Start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 72, 49, 202, 25,
-                              handle_, Id(kButton1), instance, nullptr);
-  ::SendMessageA(Button1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  Subclass(Button1, &StartButtonProc);
-
-  GroupBox1 = ::CreateWindowExA(0, "BUTTON", "Прогресс", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 77, 89, 193, 89, handle_,
-                                Id(kGroupBox1), instance, nullptr);
-  ::SendMessageA(GroupBox1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  Subclass(GroupBox1, &GroupBoxProc);
-  Label3 = CreateLabel(GroupBox1, kLabel3, kPassCaptions[0], 8, 36, 79, 13, SS_LEFTNOWORDWRAP, true, true);
-  Label4 = CreateLabel(GroupBox1, kLabel4, kPassCaptions[1], 8, 60, 71, 13, SS_LEFTNOWORDWRAP, true, true);
-  Label5 = CreateLabel(GroupBox1, kLabel5, "0 / 0", 112, 36, 72, 13, SS_LEFTNOWORDWRAP, false, false);
-  Label6 = CreateLabel(GroupBox1, kLabel6, "0 / 0", 112, 60, 73, 13, SS_LEFTNOWORDWRAP, false, false);
-
-  JvFilenameEdit1.Filter = "Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*";
-  JvFilenameEdit1.DialogTitle = "Укажите файл с базой Ostrello";
-  JvFilenameEdit1.Create(handle_, kJvFilenameEdit1, 17, 25, 305, 21, font_);
-
-  Memo1 =
-      ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                        12, 217, 321, 113, handle_, Id(kMemo1), instance, nullptr);
-  ::SendMessageA(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  Subclass(Memo1, &MemoProc);
+  // Created in the order of the form description: a group box before what it holds.
+  for (const TFormControl& c : form.Controls) {
+    HWND parent = *c.Parent == '\0' ? handle_ : Control(c.Parent);
+    const std::string text = Utf8To1251(c.Text);
+    const int id = ControlId(c.Name);
+    HFONT font = c.Bold ? boldFont_ : font_;
+    const DWORD tabStop = TakesFocus(c.Class) && c.TabOrder >= 0 ? WS_TABSTOP : 0;
+    auto create = [&](DWORD exStyle, const char* windowClass, DWORD style) {
+      HWND window = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | tabStop | style,
+                                      c.Left, c.Top, c.Width, c.Height, parent, Id(id), instance, nullptr);
+      ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      return window;
+    };
+    HWND window = nullptr;
+    switch (c.Class) {
+      case TControlClass::Label:
+        window =
+            create(0, "STATIC", SS_NOPREFIX | (c.Alignment == TTextAlignment::Center ? SS_CENTER : SS_LEFTNOWORDWRAP));
+        if (c.AutoSize) FitToText(window, text, font);
+        break;
+      case TControlClass::Button:
+        window = create(0, "BUTTON", BS_PUSHBUTTON);
+        Subclass(window, &StartButtonProc);
+        break;
+      case TControlClass::GroupBox:
+        window = create(0, "BUTTON", BS_GROUPBOX);
+        Subclass(window, &GroupBoxProc);
+        break;
+      case TControlClass::FilenameEdit:
+        JvFilenameEdit1.Filter = Utf8To1251(form.FileFilter);
+        JvFilenameEdit1.DialogTitle = Utf8To1251(form.FileDialogTitle);
+        JvFilenameEdit1.Create(parent, id, c.Left, c.Top, c.Width, c.Height, font);
+        break;
+      case TControlClass::Memo:
+        // Read-only, with a vertical scroll bar; without a horizontal one it wraps its words.
+        window = create(WS_EX_CLIENTEDGE, "EDIT", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
+        Subclass(window, &MemoProc);
+        break;
+    }
+    if (HWND* field = Field(c.Name)) *field = window;
+  }
+  // Tab goes along the z-order: the controls that take the focus go to its end in tab order.
+  for (const TFormControl* c : TabChain())
+    ::SetWindowPos(Control(c->Name), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   // The area the controls cover, for the scroll bars of a window made smaller.
   for (HWND child = ::GetWindow(handle_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -191,22 +205,31 @@ TForm1::~TForm1() {
   ::DeleteObject(boldFont_);
 }
 
-HWND TForm1::CreateLabel(HWND parent, int id, const char* text, int left, int top, int width, int height, DWORD align,
-                         bool bold, bool autoSize) {
-  HWND label = ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_NOPREFIX | align, left, top, width,
-                                 height, parent, Id(id), ::GetModuleHandleA(nullptr), nullptr);
-  HFONT font = bold ? boldFont_ : font_;
-  ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (autoSize) {
-    HDC dc = ::GetDC(label);
-    HGDIOBJ old = ::SelectObject(dc, font);
-    RECT r = {0, 0, 0, 0};
-    ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(label, dc);
-    ::SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return label;
+HWND* TForm1::Field(std::string_view name) {
+  const std::pair<const char*, HWND TForm1::*> fields[] = {
+      {"Label1", &TForm1::Label1},       {"Label2", &TForm1::Label2}, {"Button1", &TForm1::Button1},
+      {"GroupBox1", &TForm1::GroupBox1}, {"Label3", &TForm1::Label3}, {"Label4", &TForm1::Label4},
+      {"Label5", &TForm1::Label5},       {"Label6", &TForm1::Label6}, {"Memo1", &TForm1::Memo1},
+  };
+  for (const auto& [fieldName, member] : fields)
+    if (name == fieldName) return &(this->*member);
+  return nullptr;
+}
+
+HWND TForm1::Control(std::string_view name) const {
+  if (name == "JvFilenameEdit1") return JvFilenameEdit1.Handle();
+  HWND* field = const_cast<TForm1*>(this)->Field(name);
+  return field != nullptr ? *field : nullptr;
+}
+
+void TForm1::FitToText(HWND label, const std::string& text, HFONT font) {
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  RECT r = {0, 0, 0, 0};
+  ::DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  ::SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::Show(int showCommand) {
@@ -216,7 +239,8 @@ void TForm1::Show(int showCommand) {
   if (showCommand == SW_SHOWMINNOACTIVE) command = SW_SHOWMINNOACTIVE;
   ::ShowWindow(handle_, command);
   ::UpdateWindow(handle_);
-  if (command != SW_SHOWMINNOACTIVE) ::SetFocus(Button1);
+  // The first of the tab order (Start) holds the focus first.
+  if (command != SW_SHOWMINNOACTIVE) ::SetFocus(Control(TabChain().front()->Name));
 }
 
 void TForm1::FormCreate() {
@@ -358,11 +382,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
-      if (id == kButton1 && code == BN_CLICKED) {
+      if (id == ControlId("Button1") && code == BN_CLICKED) {
         application_.Guard([&] { Button1Click(); });
         return 0;
       }
-      if (id == kJvFilenameEdit1 && code == EN_CHANGE) {
+      if (id == ControlId("JvFilenameEdit1") && code == EN_CHANGE) {
         application_.Guard([&] { JvFilenameEdit1.Change(); });
         return 0;
       }

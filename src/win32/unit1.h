@@ -1,5 +1,5 @@
-// TForm1: the program's one window, built as its form describes it, with the
-// database components it owns.
+// TForm1: the program's one window, built from the form description
+// (window/form1.h), with the database components it owns.
 //
 // Start (Button1Click) runs the conversion on those components with the field's
 // FileName; while it runs the window stays responsive through the application's
@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "conversion/run.h"
 #include "win32/filename_edit.h"
@@ -34,7 +35,7 @@ class TForm1 {
   void FormCreate();
   void Button1Click();
 
-  // The controls, in the order of the form description.
+  // The controls, in the order of the form description; Control finds them by name.
   HWND Label1 = nullptr;
   HWND Label2 = nullptr;
   HWND Button1 = nullptr;
@@ -45,6 +46,7 @@ class TForm1 {
   HWND Label6 = nullptr;
   TJvFilenameEdit JvFilenameEdit1;
   HWND Memo1 = nullptr;
+  HWND Control(std::string_view name) const;
 
   // pFIBDatabase1, pFIBTransaction1, pFIBTransaction2, pFIBQuery1, pFIBQuery2.
   TConversionComponents Components;
@@ -55,8 +57,8 @@ class TForm1 {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  HWND CreateLabel(HWND parent, int id, const char* text, int left, int top, int width, int height, DWORD align,
-                   bool bold, bool autoSize);
+  HWND* Field(std::string_view name);
+  static void FitToText(HWND label, const std::string& text, HFONT font);
   void UpdateScrollBars();
   void Scroll(int bar, WORD request);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/errors.h"
 #include "window/text_encoding.h"
 
 namespace ostconvert {
@@ -52,6 +53,21 @@ std::string ApplicationTitle(const std::string& programPath) {
 std::string ErrorDisplayText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;
+}
+
+std::optional<std::string> ErrorDisplayMessage(std::exception_ptr failure) {
+  // A thrown value of another kind carries no message we could read.
+  constexpr char kUnknown[] = "Unknown error";
+  if (!failure) return ErrorDisplayText(kUnknown);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EAbort&) {
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return ErrorDisplayText(e.what());
+  } catch (...) {
+    return ErrorDisplayText(kUnknown);
+  }
 }
 
 }  // namespace ostconvert

@@ -3,6 +3,8 @@
 // windows-1251 on Windows).
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 
 namespace ostconvert {
@@ -16,5 +18,10 @@ std::string ApplicationTitle(const std::string& programPath);
 // The default error display's text: "." appended when the message is not empty
 // and its last character's code is above that of "." (46).
 std::string ErrorDisplayText(const std::string& message);
+
+// What the default error display shows for a failure of any kind: its message
+// for a std::exception, "Unknown error" for anything else, each through
+// ErrorDisplayText. Nothing (nullopt) for EAbort, the silent failure.
+std::optional<std::string> ErrorDisplayMessage(std::exception_ptr failure);
 
 }  // namespace ostconvert

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "qt/Unit1.h"
 #include "qt/application.h"
 #include "window/error_display.h"
+#include "window/form1.h"
 
 using namespace ostconvert;
 namespace fx = ostconvert::fixture;
@@ -117,25 +119,75 @@ class ThrowingObject : public QObject {
   }
 };
 
-struct ControlCase {
-  const char* name;
-  QRect bounds;  // an empty size: the control sizes itself, only its place is fixed
-  const char* text;
-  bool bold;
+// The Qt class that stands for a class of the form description.
+const char* QtClass(TControlClass kind) {
+  switch (kind) {
+    case TControlClass::Label:
+      return "QLabel";
+    case TControlClass::Button:
+      return "QPushButton";
+    case TControlClass::GroupBox:
+      return "QGroupBox";
+    case TControlClass::FilenameEdit:
+      return "ostconvert::TJvFilenameEdit";
+    case TControlClass::Memo:
+      return "QPlainTextEdit";
+  }
+  return "";
+}
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// What Unit1.ui says, as uic reads it: each widget's class, parent and the
+// leaf values of its properties ("geometry.x", "text.string", "font.bold").
+struct UiWidget {
+  QString Class, Parent;
+  QHash<QString, QString> Values;
+  QRect Geometry() const {
+    return QRect(Values.value("geometry.x").toInt(), Values.value("geometry.y").toInt(),
+                 Values.value("geometry.width").toInt(), Values.value("geometry.height").toInt());
+  }
+};
+struct UiFile {
+  QString FormClass;
+  QMap<QString, UiWidget> Widgets;
+  QStringList TabStops;
 };
 
-const ControlCase kControls[] = {
-    {"Label1", QRect(16, 188, 313, 13), "", true},
-    {"Label2", QRect(17, 5, 0, 0), "Укажите файл с базой", true},
-    {"Button1", QRect(72, 49, 202, 25), "Start", false},
-    {"GroupBox1", QRect(77, 89, 193, 89), "Прогресс", false},
-    {"Label3", QRect(8, 36, 0, 0), "'urlsub'-=>'url'", true},
-    {"Label4", QRect(8, 60, 0, 0), "'url   '-=>'url'", true},
-    {"Label5", QRect(112, 36, 72, 13), "0 / 0", false},
-    {"Label6", QRect(112, 60, 73, 13), "0 / 0", false},
-    {"JvFilenameEdit1", QRect(17, 25, 305, 21), "", false},
-    {"Memo1", QRect(12, 217, 321, 113), nullptr, false},
-};
+UiFile ReadUiFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+  QXmlStreamReader xml(&file);
+  const QSet<QString> leaves = {"x",      "y",         "width", "height", "string", "bold",
+                                "family", "pointsize", "set",   "enum",   "bool",   "number"};
+  UiFile ui;
+  QStringList open;  // the widgets being read, the innermost last
+  QString property;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    const QString name = xml.name().toString();
+    if (xml.isStartElement()) {
+      if (name == "widget") {
+        const QString widget = xml.attributes().value("name").toString();
+        ui.Widgets[widget] = UiWidget{xml.attributes().value("class").toString(), open.value(open.size() - 1), {}};
+        open << widget;
+      } else if (name == "property") {
+        property = xml.attributes().value("name").toString();
+      } else if (name == "tabstop") {
+        ui.TabStops << xml.readElementText();
+      } else if (name == "class" && ui.FormClass.isEmpty()) {
+        ui.FormClass = xml.readElementText();
+      } else if (!open.isEmpty() && !property.isEmpty() && leaves.contains(name)) {
+        ui.Widgets[open.last()].Values[property + "." + name] = xml.readElementText();
+      }
+    } else if (xml.isEndElement()) {
+      if (name == "widget") open.removeLast();
+      if (name == "property") property.clear();
+    }
+  }
+  if (xml.hasError()) qFatal("%s: %s", qPrintable(path), qPrintable(xml.errorString()));
+  return ui;
+}
 
 QString TextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -151,36 +203,46 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The window as the one form description has it.
   void formAsDescribed() {
+    const TFormDescription& description = Form1Description();
     auto form = NewForm();
-    QCOMPARE(form->windowTitle(), QStringLiteral("Конвертер баз Ostrello 4.8,4.9->4.7"));
-    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form->frameGeometry(), QRect(344, 267, 352, 368));  // no frame offscreen: outer bounds = client
-    QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(form->font().pointSize(), 8);
+    QCOMPARE(form->windowTitle(), Utf8(description.Caption));
+    QCOMPARE(form->objectName(), Utf8(description.Name));
+    // No frame offscreen: the outer bounds are the client's.
+    QCOMPARE(form->frameGeometry(), QRect(description.Left, description.Top, description.Width, description.Height));
+    QCOMPARE(form->font().family(), Utf8(description.FontName));
+    QCOMPARE(form->font().pointSize(), description.FontPointSize());
     // Where the Windows face is missing, one of the substitutes stands in, not whatever comes first.
     QVERIFY2(QStringList({"Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"})
                  .contains(QFontInfo(form->font()).family()),
              qPrintable(QFontInfo(form->font()).family()));
     QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     QCOMPARE(form->ClientArea->backgroundRole(), QPalette::Button);
-    for (const ControlCase& c : kControls) {
-      auto* w = form->findChild<QWidget*>(QLatin1String(c.name));
-      QVERIFY2(w != nullptr, c.name);
-      QCOMPARE(w->pos(), c.bounds.topLeft());
-      if (!c.bounds.size().isEmpty()) QCOMPARE(w->size(), c.bounds.size());
-      if (c.text != nullptr) QCOMPARE(TextOf(w), QString::fromUtf8(c.text));
-      QCOMPARE(QFontInfo(w->font()).bold(), c.bold);
+    for (const TFormControl& c : description.Controls) {
+      auto* w = form->findChild<QWidget*>(QLatin1String(c.Name));
+      QVERIFY2(w != nullptr, c.Name);
+      QVERIFY2(w->inherits(QtClass(c.Class)), c.Name);
+      QCOMPARE(w->parentWidget(), *c.Parent == '\0' ? form->ClientArea : form->findChild<QWidget*>(c.Parent));
+      QCOMPARE(w->pos(), QPoint(c.Left, c.Top));
+      if (!c.AutoSize) QCOMPARE(w->size(), QSize(c.Width, c.Height));
+      if (c.Class != TControlClass::Memo) QCOMPARE(TextOf(w), Utf8(c.Text));
+      QCOMPARE(QFontInfo(w->font()).bold(), c.Bold);
+      if (auto* label = qobject_cast<QLabel*>(w))
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask,
+                 c.Alignment == TTextAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft);
     }
     QCOMPARE(form->Label4->text().size(), 16);
     QCOMPARE(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 
     // Button1 first, then the field and the memo; nothing else takes the focus by Tab.
     QCOMPARE(form->focusWidget(), form->Button1);
-    QList<QWidget*> chain;
+    QList<QWidget*> chain, described;
     for (QWidget* w = form->Button1; chain.size() < 3; w = w->nextInFocusChain())
       if (w->focusPolicy() & Qt::TabFocus) chain << w;
     QCOMPARE(chain, (QList<QWidget*>{form->Button1, form->JvFilenameEdit1, form->Memo1}));
+    for (const TFormControl* c : TabChain()) described << form->findChild<QWidget*>(c->Name);
+    QCOMPARE(chain, described);
     QVERIFY(!form->Button1->isDefault());
 
     QVERIFY(form->Memo1->isReadOnly());
@@ -192,25 +254,91 @@ class WindowTest : public QObject {
                             "\nВсегда ваш, Mirtovan :)"));
     QCOMPARE(form->JvFilenameEdit1->DialogTitle(), QStringLiteral("Укажите файл с базой Ostrello"));
     QCOMPARE(form->JvFilenameEdit1->Filter(), QStringLiteral("Ostrello base (*.fdb)|*.fdb|All files (*.*)|*.*"));
+    QCOMPARE(form->JvFilenameEdit1->DialogTitle(), Utf8(description.FileDialogTitle));
+    QCOMPARE(form->JvFilenameEdit1->Filter(), Utf8(description.FileFilter));
     QVERIFY(qobject_cast<QFileSystemModel*>(form->JvFilenameEdit1->completer()->model()) != nullptr);
   }
 
+  // Unit1.ui, which the Qt window is built from, says what the form description
+  // says: classes, parents, bounds, texts, fonts, the file field's settings and
+  // the tab order. So the two cannot drift apart.
+  void unitUiIsTheFormDescription() {
+    const TFormDescription& description = Form1Description();
+    const UiFile ui = ReadUiFile(QStringLiteral(OSTCONVERT_UNIT1_UI));
+    QCOMPARE(ui.FormClass, Utf8(description.Class));
+    QVERIFY(ui.Widgets.contains(description.Name));
+    const UiWidget& form = ui.Widgets[description.Name];
+    QCOMPARE(form.Geometry(), QRect(description.Left, description.Top, description.Width, description.Height));
+    QCOMPARE(form.Values.value("windowTitle.string"), Utf8(description.Caption));
+    QCOMPARE(form.Values.value("font.family"), Utf8(description.FontName));
+    QCOMPARE(form.Values.value("font.pointsize").toInt(), description.FontPointSize());
+
+    // The controls are all that the client area holds.
+    QStringList controls, described;
+    for (auto w = ui.Widgets.begin(); w != ui.Widgets.end(); ++w)
+      if (w->Parent == "ClientArea" || ui.Widgets.value(w->Parent).Parent == "ClientArea") controls << w.key();
+    for (const TFormControl& c : description.Controls) described << c.Name;
+    controls.sort();
+    described.sort();
+    QCOMPARE(controls, described);
+
+    // One row per control, so that a difference names its control.
+    auto rect = [](const QRect& r) {
+      return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const TFormControl& c : description.Controls) {
+      const UiWidget& w = ui.Widgets[c.Name];
+      const bool center = w.Values.value("alignment.set").contains("Qt::AlignHCenter");
+      const QStringList seen = {
+          c.Name,
+          w.Class,
+          w.Parent,
+          rect(w.Geometry()),
+          w.Values.value(c.Class == TControlClass::GroupBox ? "title.string" : "text.string"),
+          w.Values.value("font.bold") == "true" ? "bold" : "normal",
+          c.Class != TControlClass::Label ? ""
+          : center                        ? "center"
+                                          : "left",
+      };
+      const QStringList described = {
+          c.Name,
+          QtClass(c.Class),
+          *c.Parent == '\0' ? QStringLiteral("ClientArea") : Utf8(c.Parent),
+          rect(QRect(c.Left, c.Top, c.Width, c.Height)),
+          Utf8(c.Text),
+          c.Bold ? "bold" : "normal",
+          c.Class != TControlClass::Label         ? ""
+          : c.Alignment == TTextAlignment::Center ? "center"
+                                                  : "left",
+      };
+      QCOMPARE(seen, described);
+    }
+    const UiWidget& field = ui.Widgets["JvFilenameEdit1"];
+    QCOMPARE(field.Values.value("Filter.string"), Utf8(description.FileFilter));
+    QCOMPARE(field.Values.value("DialogTitle.string"), Utf8(description.FileDialogTitle));
+
+    QStringList tabOrder;
+    for (const TFormControl* c : TabChain()) tabOrder << c->Name;
+    QCOMPARE(ui.TabStops, tabOrder);
+  }
+
   void maximisingMovesNothingAndSmallWindowScrolls() {
+    const auto& controls = Form1Description().Controls;
     QList<QRect> before;
-    for (const ControlCase& c : kControls) before << NewForm()->findChild<QWidget*>(QLatin1String(c.name))->geometry();
+    for (const TFormControl& c : controls) before << NewForm()->findChild<QWidget*>(QLatin1String(c.Name))->geometry();
     auto form = NewForm(TShowCommand::Maximized);
     QCoreApplication::processEvents();
     QVERIFY(form->isMaximized());
-    QVERIFY(form->width() > TForm1::kWidth);
+    QVERIFY(form->width() > Form1Description().Width);
     for (int i = 0; i < before.size(); ++i)
-      QCOMPARE(form->findChild<QWidget*>(QLatin1String(kControls[i].name))->geometry(), before[i]);
+      QCOMPARE(form->findChild<QWidget*>(QLatin1String(controls[i].Name))->geometry(), before[i]);
 
     auto small = NewForm();
     small->resize(200, 150);
     QCoreApplication::processEvents();
     QVERIFY(small->ScrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(small->ScrollArea->verticalScrollBar()->isVisible());
-    QCOMPARE(small->Memo1->geometry(), before[9]);
+    QCOMPARE(small->Memo1->geometry(), before[FindControl("Memo1") - controls.data()]);
 
     QVERIFY(NewForm(TShowCommand::MinimizedNoActivate)->isMinimized());
   }
@@ -557,6 +685,7 @@ class WindowTest : public QObject {
     QTest::newRow("Exception") << 0 << true << QStringLiteral("Thrown by a handler.");
     QTest::newRow("std::exception") << 1 << true << QStringLiteral("Out of range!");
     QTest::newRow("EAbort: silent") << 2 << false << QString();
+    QTest::newRow("not an exception") << 3 << true << QStringLiteral("Unknown error.");
   }
   void handlerFailureReachesTheDefaultDisplay() {
     QFETCH(int, kind);
@@ -566,6 +695,7 @@ class WindowTest : public QObject {
     object.thrower = [kind] {
       if (kind == 0) throw Exception("Thrown by a handler");
       if (kind == 1) throw std::out_of_range("Out of range!");
+      if (kind == 3) throw 42;
       throw EAbort();
     };
     BoxAnswerer answerer;

@@ -13,15 +13,19 @@
 // clang-format on
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
 #include "win32/application.h"
 #include "win32/unit1.h"
 #include "win32_support.h"
+#include "window/form1.h"
+#include "window/text_encoding.h"
 
 namespace ostconvert::win32::test {
 namespace {
@@ -192,69 +196,63 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+// The window and its controls as the one form description has them.
 TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
   TForm1& f = *form_;
+  const TFormDescription& form = Form1Description();
   RECT outer;
   ::GetWindowRect(f.Handle(), &outer);
-  EXPECT_EQ(outer.left, 344);
-  EXPECT_EQ(outer.top, 267);
-  EXPECT_EQ(outer.right - outer.left, 352);
-  EXPECT_EQ(outer.bottom - outer.top, 368);
-  EXPECT_EQ(Text(f.Handle()), "Конвертер баз Ostrello 4.8,4.9->4.7");
+  EXPECT_EQ(outer.left, form.Left);
+  EXPECT_EQ(outer.top, form.Top);
+  EXPECT_EQ(outer.right - outer.left, form.Width);
+  EXPECT_EQ(outer.bottom - outer.top, form.Height);
+  EXPECT_EQ(Text(f.Handle()), Utf8To1251(form.Caption));
   const LONG style = ::GetWindowLongA(f.Handle(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
 
-  struct TControl {
-    const char* Name;
-    HWND Window;
-    HWND Parent;
-    std::string Text;
-    RECT Bounds;  // left, top, right, bottom; right and bottom 0: sized to its text
-    bool Bold;
-  } controls[] = {
-      {"Label1", f.Label1, f.Handle(), "", {16, 188, 16 + 313, 188 + 13}, true},
-      {"Label2", f.Label2, f.Handle(), "Укажите файл с базой", {17, 5, 0, 0}, true},
-      {"Button1", f.Button1, f.Handle(), "Start", {72, 49, 72 + 202, 49 + 25}, false},
-      {"GroupBox1", f.GroupBox1, f.Handle(), "Прогресс", {77, 89, 77 + 193, 89 + 89}, false},
-      {"Label3", f.Label3, f.GroupBox1, "'urlsub'-=>'url'", {8, 36, 0, 0}, true},
-      {"Label4", f.Label4, f.GroupBox1, "'url   '-=>'url'", {8, 60, 0, 0}, true},
-      {"Label5", f.Label5, f.GroupBox1, "0 / 0", {112, 36, 112 + 72, 36 + 13}, false},
-      {"Label6", f.Label6, f.GroupBox1, "0 / 0", {112, 60, 112 + 73, 60 + 13}, false},
-      {"JvFilenameEdit1", f.JvFilenameEdit1.Handle(), f.Handle(), "", {17, 25, 17 + 305, 25 + 21}, false},
-      {"Memo1",
-       f.Memo1,
-       f.Handle(),
-       "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
-       "Всегда ваш, Mirtovan :)\r\n",
-       {12, 217, 12 + 321, 217 + 113},
-       false},
-  };
-  for (const TControl& c : controls) {
+  for (const TFormControl& c : form.Controls) {
     SCOPED_TRACE(c.Name);
-    ASSERT_NE(c.Window, nullptr);
-    EXPECT_EQ(::GetParent(c.Window), c.Parent);
-    EXPECT_EQ(Text(c.Window), c.Text);
-    const RECT r = BoundsInParent(c.Window);
-    EXPECT_EQ(r.left, c.Bounds.left);
-    EXPECT_EQ(r.top, c.Bounds.top);
-    if (c.Bounds.right != 0) {
-      EXPECT_EQ(r.right, c.Bounds.right);
-      EXPECT_EQ(r.bottom, c.Bounds.bottom);
+    HWND window = f.Control(c.Name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(::GetParent(window), *c.Parent == '\0' ? f.Handle() : f.Control(c.Parent));
+    char windowClass[32] = {};
+    ::GetClassNameA(window, windowClass, sizeof windowClass);
+    const char* expectedClass = c.Class == TControlClass::Label                                          ? "Static"
+                                : c.Class == TControlClass::Button || c.Class == TControlClass::GroupBox ? "Button"
+                                                                                                         : "Edit";
+    EXPECT_EQ(::lstrcmpiA(windowClass, expectedClass), 0) << windowClass;
+    // The memo holds the greeting from the start.
+    if (c.Class != TControlClass::Memo) {
+      EXPECT_EQ(Text(window), Utf8To1251(c.Text));
     }
-    const LOGFONTA font = FontOf(c.Window);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, -11);
+    const RECT r = BoundsInParent(window);
+    EXPECT_EQ(r.left, c.Left);
+    EXPECT_EQ(r.top, c.Top);
+    if (!c.AutoSize) {
+      EXPECT_EQ(r.right - r.left, c.Width);
+      EXPECT_EQ(r.bottom - r.top, c.Height);
+    }
+    const LOGFONTA font = FontOf(window);
+    EXPECT_STREQ(font.lfFaceName, form.FontName);
+    EXPECT_EQ(font.lfHeight, form.FontHeight);
     EXPECT_EQ(font.lfWeight >= FW_BOLD, c.Bold);
   }
+  EXPECT_EQ(f.Control("JvFilenameEdit1"), f.JvFilenameEdit1.Handle());
+  EXPECT_EQ(Text(f.Memo1),
+            "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
+            "Всегда ваш, Mirtovan :)\r\n");
   EXPECT_NE(::GetWindowLongA(f.Memo1, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(f.JvFilenameEdit1.Filter, Utf8To1251(form.FileFilter));
+  EXPECT_EQ(f.JvFilenameEdit1.DialogTitle, Utf8To1251(form.FileDialogTitle));
 
-  // Start holds the focus first; Tab goes on to the field, the memo and back.
-  EXPECT_EQ(::GetFocus(), f.Button1);
-  HWND next = ::GetNextDlgTabItem(f.Handle(), f.Button1, FALSE);
-  EXPECT_EQ(next, f.JvFilenameEdit1.Handle());
-  next = ::GetNextDlgTabItem(f.Handle(), next, FALSE);
-  EXPECT_EQ(next, f.Memo1);
-  EXPECT_EQ(::GetNextDlgTabItem(f.Handle(), next, FALSE), f.Button1);
+  // The first of the tab order holds the focus first; Tab goes round the chain.
+  const std::vector<const TFormControl*> chain = TabChain();
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(::GetFocus(), f.Control(chain[0]->Name));
+  for (size_t i = 0; i < chain.size(); ++i)
+    EXPECT_EQ(::GetNextDlgTabItem(f.Handle(), f.Control(chain[i]->Name), FALSE),
+              f.Control(chain[(i + 1) % chain.size()]->Name))
+        << chain[i]->Name;
 }
 
 // An HDROP as the shell hands it over: DROPFILES and a double-terminated list.
@@ -351,6 +349,30 @@ TEST_F(WindowTest, StartShowsOneBoxByWhatTheFieldNames) {
     EXPECT_EQ(Text(form_->Label5), "0 / 0");
     EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
     EXPECT_EQ(::GetFocus(), form_->Button1) << "Start has the focus again";
+  }
+}
+
+// What an event handler throws reaches the default error display, whatever it is.
+TEST_F(WindowTest, HandlerFailureReachesTheDefaultDisplay) {
+  const struct {
+    const char* Kind;
+    std::function<void()> Thrower;
+    const char* Text;  // nullptr: no box
+  } cases[] = {
+      {"Exception", [] { throw Exception("Thrown by a handler"); }, "Thrown by a handler."},
+      {"std::exception", [] { throw std::out_of_range("Out of range!"); }, "Out of range!"},
+      {"not an exception", [] { throw 42; }, "Unknown error."},
+      {"EAbort: silent", [] { throw EAbort(); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    TBoxWatch watch(form_->Button1);
+    application_.Guard(c.Thrower);  // returns: the program goes on
+    application_.ProcessPendingMessages();
+    ASSERT_EQ(watch.Shown.size(), c.Text != nullptr ? 1u : 0u);
+    if (c.Text == nullptr) continue;
+    EXPECT_EQ(watch.Shown[0].Caption, "win32_window_test");
+    EXPECT_EQ(watch.Shown[0].Text, c.Text);
   }
 }
 

@@ -2,9 +2,12 @@
 // database engine, so the Windows build runs the same tables under wine.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
+#include "platform/errors.h"
 #include "window/error_display.h"
 #include "window/file_field.h"
 #include "window/text_encoding.h"
@@ -104,6 +107,26 @@ TEST(WindowRules, ErrorDisplayText) {
       {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},  // windows-1251 likewise
   };
   for (const FileNameCase& c : cases) EXPECT_EQ(ErrorDisplayText(c.text), c.expected) << c.text;
+}
+
+// One message for every front end, whatever was thrown.
+TEST(WindowRules, ErrorDisplayMessage) {
+  const struct {
+    const char* Kind;
+    std::exception_ptr Failure;
+    std::optional<std::string> Expected;
+  } cases[] = {
+      {"Exception", std::make_exception_ptr(Exception("Thrown by a handler")), "Thrown by a handler."},
+      {"server error", std::make_exception_ptr(EFIBInterBaseError("Form1.pFIBDatabase1:\r\nI/O error.\r\n", -902, {})),
+       "Form1.pFIBDatabase1:\r\nI/O error.\r\n"},
+      {"std::exception", std::make_exception_ptr(std::out_of_range("Out of range!")), "Out of range!"},
+      {"empty message", std::make_exception_ptr(std::runtime_error("")), ""},
+      {"EAbort: silent", std::make_exception_ptr(EAbort()), std::nullopt},
+      {"an int", std::make_exception_ptr(42), "Unknown error."},
+      {"a string", std::make_exception_ptr(std::string("no exception")), "Unknown error."},
+      {"nothing", nullptr, "Unknown error."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorDisplayMessage(c.Failure), c.Expected) << c.Kind;
 }
 
 TEST(WindowRules, ApplicationTitle) {
