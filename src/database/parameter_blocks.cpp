@@ -59,15 +59,20 @@ std::optional<unsigned char> Lookup(const std::array<std::pair<const char*, unsi
 }  // namespace
 
 std::optional<TParamLine> ParseParamLine(const std::string& line, const std::string& prefix) {
+  // Blanks and control bytes around the key go; the value is every byte after the
+  // "=" up to the line's end (a password may end in a blank), less a line break.
+  auto isBlank = [](char c) { return static_cast<unsigned char>(c) < 33; };
   size_t begin = 0, end = line.size();
-  while (begin < end && static_cast<unsigned char>(line[begin]) < 33) ++begin;
-  while (end > begin && static_cast<unsigned char>(line[end - 1]) < 33) --end;
-  if (begin == end) return std::nullopt;
-  const std::string text = line.substr(begin, end - begin);
-  const size_t eq = text.find('=');
+  if (end > begin && line[end - 1] == '\n') --end;
+  if (end > begin && line[end - 1] == '\r') --end;
+  while (begin < end && isBlank(line[begin])) ++begin;
+  const size_t eq = line.find('=', begin);
+  size_t keyEnd = eq == std::string::npos || eq >= end ? end : eq;
+  while (keyEnd > begin && isBlank(line[keyEnd - 1])) --keyEnd;
+  if (keyEnd == begin && (eq == std::string::npos || eq >= end)) return std::nullopt;
   TParamLine result;
-  result.Key = AsciiLower(text.substr(0, eq));
-  if (eq != std::string::npos) result.Value = text.substr(eq + 1);
+  result.Key = AsciiLower(line.substr(begin, keyEnd - begin));
+  if (eq != std::string::npos && eq < end) result.Value = line.substr(eq + 1, end - eq - 1);
   if (result.Key.rfind(prefix, 0) == 0) result.Key.erase(0, prefix.size());
   return result;
 }

@@ -1,8 +1,10 @@
 // Parameter lines ("key=value") and the byte blocks built from them.
 //
-// A line is read so: bytes below 33 are stripped from both ends; an empty line is
-// skipped; the key is the text before the first "=", the value all after it; the
-// key is compared in ASCII lower case without a leading "isc_dpb_" ("isc_tpb_").
+// A line is read so: a line break at its end is dropped; bytes below 33 are
+// stripped from both ends of the key, the text before the first "="; the value is
+// every byte after it, unchanged (a password may begin or end in blanks); a line
+// with neither is skipped; the key is compared in ASCII lower case without a
+// leading "isc_dpb_" ("isc_tpb_").
 #pragma once
 
 #include <optional>
@@ -16,7 +18,7 @@ struct TParamLine {
   std::string Value;  // unchanged
 };
 
-// nullopt for a line that is empty once stripped.
+// nullopt for a line with no key and no "=" once stripped.
 std::optional<TParamLine> ParseParamLine(const std::string& line, const std::string& prefix);
 
 // The database parameter block: version byte, then code, length, value per line.

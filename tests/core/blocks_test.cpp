@@ -23,7 +23,7 @@ TEST(DatabaseParameterBlock, IsTheExact31Bytes) {
 }
 
 TEST(DatabaseParameterBlock, KeepsLineOrderAndRefusesUnknownKeys) {
-  EXPECT_EQ(BuildDatabaseParameterBlock({"  ISC_DPB_SQL_ROLE_NAME=R ", "", "lc_ctype=UTF8"}),
+  EXPECT_EQ(BuildDatabaseParameterBlock({"  ISC_DPB_SQL_ROLE_NAME =R", "", "lc_ctype=UTF8"}),
             std::string("\x01\x3c\x01R\x30\x04UTF8", 10));
   EXPECT_EQ(BuildDatabaseParameterBlock({}), std::string("\x01", 1));
   try {
@@ -59,6 +59,10 @@ TEST(ParamLine, IsReadByTheLineRules) {
       {"isc_tpb_wait", "isc_dpb_", TParamLine{"isc_tpb_wait", ""}},
       {"", "isc_dpb_", std::nullopt},
       {" \t\r\n", "isc_dpb_", std::nullopt},
+      // A value is kept byte for byte: a password may end in blanks.
+      {"password=sec ", "isc_dpb_", TParamLine{"password", "sec "}},
+      {"password= \tsec\t \r\n", "isc_dpb_", TParamLine{"password", " \tsec\t "}},
+      {"user_name =SYSDBA", "isc_dpb_", TParamLine{"user_name", "SYSDBA"}},
   };
   for (const TLineCase& c : cases) {
     SCOPED_TRACE(c.Line);

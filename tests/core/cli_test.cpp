@@ -539,5 +539,37 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
 }
 
+// A password that ends in a blank logs in, from the settings (quoted) and from
+// ISC_PASSWORD alike: it reaches the server byte for byte.
+TEST_F(CliThroughServer, PasswordEndingInABlankLogsIn) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  CreateThreeRowDbtable(db);
+  const std::string name = "localhost:" + db;
+  const char* const user = "OSTCONVERT_BLANK";
+  fx::Execute(name, {std::string("create or alter user ") + user + " password 'sec ' using plugin Srp",
+                     std::string("grant all on dbtable to ") + user});
+  struct TDropUser {
+    std::string Name, User;
+    ~TDropUser() {
+      try {
+        fx::Execute(Name, {"drop user " + User + " using plugin Srp"});
+      } catch (...) {
+      }
+    }
+  } dropUser{name, user};
+
+  const std::string quoted =
+      WriteSettings(dir, std::string("[connection]\nuser_name=") + user + "\npassword=\"sec \"\n");
+  const TResult fromSettings = RunCli(dir, {"--check", "--settings", quoted, name});
+  EXPECT_EQ(fromSettings.ExitCode, 3) << fromSettings.Err;
+
+  const std::string wrong = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=sec\n");
+  const TResult fromEnvironment =
+      RunCli(dir, {"--settings", wrong, name}, {{"ISC_USER", user}, {"ISC_PASSWORD", "sec "}});
+  EXPECT_EQ(fromEnvironment.ExitCode, 0) << fromEnvironment.Err;
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
+}
+
 }  // namespace
 }  // namespace ostconvert::test
