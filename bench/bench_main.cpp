@@ -38,7 +38,7 @@
 
 #include "conversion/passes.h"
 #include "conversion/run.h"
-#include "settings/deployment_settings.h"
+#include "conversion/start.h"
 #include "test_client.h"
 
 namespace fs = std::filesystem;

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "cli/console_stream.h"
-#include "cli/database_name.h"
 #include "cli/terminal_window.h"
-#include "conversion/check.h"
 #include "conversion/run.h"
+#include "conversion/start.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
@@ -156,8 +155,7 @@ void TakeCredentialsFromEnvironment(TDeploymentSettings& settings) {
   if (password != nullptr && *password != '\0') settings.Password = password;
 }
 
-TOutcome CheckOne(const std::string& name, TConversionComponents& components) {
-  const TConversionCheck check = CheckConversion(name, components, StopSignalArrived);
+TOutcome CheckOne(const TConversionCheck& check) {
   TOutcome outcome;
   std::string counts;
   int wouldChange = 0;
@@ -185,27 +183,17 @@ TOutcome CheckOne(const std::string& name, TConversionComponents& components) {
 }
 
 TOutcome ConvertOne(const std::string& name, const TOptions& options, const std::string& programDirectory) {
-  // A file that exists is the file meant, whatever its name looks like.
-  const bool onServer = HasServerPart(name) && !os::IsExistingFile(name);
-  // The file first: a missing database says so even when the settings are missing too.
-  if (!onServer && (name.empty() || !os::IsExistingFile(name))) {
-    Err().WriteLine(kMissingFileText);
-    return {kExitUsage, "no such database file"};
-  }
   TTerminalWindow window(Err());
   try {
     TConversionComponents components;
-    LoadSettingsInto(SettingsFilePath(options.SettingsPath, programDirectory), programDirectory,
-                     components.pFIBDatabase1, TakeCredentialsFromEnvironment);
-    // The file that was checked is the file opened: a relative name could also be
-    // an alias of the server's, or read as a server part.
-    const std::string database = onServer ? name : os::AbsolutePath(name);
-    if (options.Check) return CheckOne(database, components);
+    const TStartRequest request{name, true, options.SettingsPath, programDirectory, TakeCredentialsFromEnvironment};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
-    if (onServer)
-      RunConversionOnServer(name, components, operations);
-    else
-      RunConversion(database, components, operations);
+    if (options.Check) {
+      const std::optional<TConversionCheck> check = StartCheck(request, components, operations);
+      if (check) return CheckOne(*check);
+    } else {
+      StartConversion(request, components, operations);
+    }
   } catch (const ERunInterrupted& stop) {
     window.Finish();
     // A check has written nothing: there are no rows done to tell.

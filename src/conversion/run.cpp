@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "conversion/database_name.h"
 #include "conversion/row_steps.h"
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
-#include "platform/os.h"
 
 namespace ostconvert {
 
@@ -129,16 +129,15 @@ void Run(const std::string& databaseName, TConversionComponents& c, const TWindo
 }  // namespace
 
 void RunConversion(const std::string& fileName, TConversionComponents& c, const TWindowOperations& window) {
-  if (fileName.empty() || !os::IsExistingFile(fileName)) {
+  const std::optional<std::string> name = NameForClient(fileName, false);
+  if (!name) {
     window.ShowMissingFileBox();
     return;
   }
-  // A relative name could be an alias of the server's, or read as a server name:
-  // the file that was checked is the file that is converted.
-  Run(os::AbsolutePath(fileName), c, window);
+  Run(*name, c, window);
 }
 
-void RunConversionOnServer(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
+void RunConversionAsNamed(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   Run(databaseName, c, window);
 }
 

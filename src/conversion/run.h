@@ -56,9 +56,10 @@ inline constexpr const char* kStatusDone = "Готово";
 
 void RunConversion(const std::string& fileName, TConversionComponents& components, const TWindowOperations& window);
 
-// The same run for a database named with a server part ("host:path",
-// "inet://host/path"): no local file check, the name goes to the client as it is.
-void RunConversionOnServer(const std::string& databaseName, TConversionComponents& components,
-                           const TWindowOperations& window);
+// The same run on a name that goes to the client as it is, with no local file
+// check: a name with a server part ("host:path", "inet://host/path"), or a file
+// name already checked (NameForClient, database_name.h).
+void RunConversionAsNamed(const std::string& databaseName, TConversionComponents& components,
+                          const TWindowOperations& window);
 
 }  // namespace ostconvert

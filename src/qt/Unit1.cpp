@@ -7,10 +7,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "conversion/start.h"
 #include "platform/os.h"
 #include "qt/application.h"
-#include "settings/deployment_settings.h"
-#include "settings/settings_location.h"
 #include "window/form1.h"
 #include "window/text_encoding.h"
 #include "window/window_texts.h"
@@ -129,18 +128,9 @@ void TForm1::CheckStop() {
 }
 
 void TForm1::Button1Click() {
-  // The field comes first: a missing database is told as such even when the
-  // settings file is missing too.
-  const std::string fileName = JvFilenameEdit1->FileName().toStdString();
-  if (fileName.empty() || !os::IsExistingFile(fileName)) {
-    ShowMissingFileBox();
-    return;
-  }
-  // The settings are read at every Start, so that an edited file counts at once.
-  const std::string programDirectory = programDirectory_.toStdString();
-  LoadSettingsInto(SettingsFilePath(settingsPath_.toStdString(), programDirectory), programDirectory,
-                   components_.pFIBDatabase1);
-  RunConversion(fileName, components_, WindowOperations());
+  StartConversion(
+      {JvFilenameEdit1->FileName().toStdString(), false, settingsPath_.toStdString(), programDirectory_.toStdString()},
+      components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {

@@ -1,6 +1,5 @@
 #include "settings/deployment_settings.h"
 
-#include "database/fib_database.h"
 #include "platform/errors.h"
 #include "settings/settings_file.h"
 
@@ -46,22 +45,6 @@ TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, c
 std::vector<std::string> DBParamsLines(const TDeploymentSettings& s) {
   return {"user_name=" + s.UserName, "password=" + s.Password, "lc_ctype=" + s.LcCtype,
           "sql_role_name=" + s.SqlRoleName};
-}
-
-void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
-                             TpFIBDatabase& database) {
-  database.DBParams = DBParamsLines(settings);
-  database.SQLDialect = settings.SQLDialect;
-  database.LibraryName = settings.LibraryName;
-  database.ProgramDirectory = programDirectory;
-}
-
-TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
-                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust) {
-  TDeploymentSettings settings = LoadDeploymentSettings(path);
-  if (adjust) adjust(settings);
-  ApplyDeploymentSettings(settings, programDirectory, database);
-  return settings;
 }
 
 }  // namespace ostconvert

@@ -13,8 +13,6 @@
 
 namespace ostconvert {
 
-class TpFIBDatabase;
-
 struct TDeploymentSettings {
   std::string UserName;
   std::string Password;
@@ -34,21 +32,9 @@ TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, c
 // "user_name=...", "password=...", "lc_ctype=...", "sql_role_name=...", in that order.
 std::vector<std::string> DBParamsLines(const TDeploymentSettings& settings);
 
-// Gives the connection its settings; programDirectory is where a relative library
-// name with a folder part is looked for.
-void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
-                             TpFIBDatabase& database);
-
 // What a front end changes in the settings after they are read and before they
 // are applied (the command line takes ISC_USER and ISC_PASSWORD).
 using TSettingsAdjustment = std::function<void(TDeploymentSettings&)>;
-
-// The one way a front end gives the connection its settings: reads the settings
-// file at path (LoadDeploymentSettings, settings_file.h), lets adjust change them
-// when it is given, applies them (ApplyDeploymentSettings) and returns them.
-// Throws what the reading throws; the connection is then left as it was.
-TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
-                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust = nullptr);
 
 // The settings file's name, in each of its places (settings_location.h).
 inline constexpr const char* kSettingsFileName = "ostconvert.conf";

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "conversion/start.h"
 #include "platform/os.h"
-#include "settings/deployment_settings.h"
-#include "settings/settings_location.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
 #include "window/form1.h"
@@ -268,15 +267,7 @@ void TForm1::Button1Click() {
   // for the next one.
   const std::string fileName = JvFilenameEdit1.FileName();
   TStartDisabled startDisabled(handle_, Button1);
-  // The field comes first: a missing database is told as such even when the
-  // settings file is missing too.
-  if (fileName.empty() || !os::IsExistingFile(fileName)) {
-    Operations().ShowMissingFileBox();
-    return;
-  }
-  const std::string folder = os::ProgramDirectory();
-  LoadSettingsInto(SettingsFilePath("", folder), folder, Components.pFIBDatabase1);
-  RunConversion(fileName, Components, Operations());
+  StartConversion({fileName, false, "", os::ProgramDirectory()}, Components, Operations());
 }
 
 void TForm1::UpdateScrollBars() {

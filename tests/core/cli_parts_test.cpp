@@ -2,8 +2,8 @@
 // progress line's rate and time left.
 #include <gtest/gtest.h>
 
-#include "cli/database_name.h"
 #include "cli/terminal_window.h"
+#include "conversion/database_name.h"
 
 namespace ostconvert::test {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/run.h"
+#include "conversion/start.h"
 #include "fixture.h"
 #include "settings/deployment_settings.h"
 #include "support/thrown.h"

@@ -187,7 +187,7 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   };
   const std::string failure = FailureOf([&] {
     if (throughServer)
-      RunConversionOnServer(db, *c, operations);
+      RunConversionAsNamed(db, *c, operations);
     else
       RunConversion(file, *c, operations);
   });
@@ -361,7 +361,7 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
   };
   const auto e = Thrown<EFIBInterBaseError>([&] {
     if (throughServer)
-      RunConversionOnServer(db, *c, operations);
+      RunConversionAsNamed(db, *c, operations);
     else
       RunConversion(db, *c, operations);
   });

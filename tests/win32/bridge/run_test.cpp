@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/start.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "server_database.h"

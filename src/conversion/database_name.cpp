@@ -1,6 +1,8 @@
-#include "cli/database_name.h"
+#include "conversion/database_name.h"
 
 #include <cctype>
+
+#include "platform/os.h"
 
 namespace ostconvert {
 
@@ -54,6 +56,13 @@ bool HasServerPart(const std::string& name) {
   }
   if (colon == std::string::npos || colon + 1 == name.size()) return false;
   return IsServerPart(name.substr(0, colon));
+}
+
+std::optional<std::string> NameForClient(const std::string& name, bool serverNamesAllowed) {
+  // A file that exists is the file meant, whatever its name looks like.
+  if (!name.empty() && os::IsExistingFile(name)) return os::AbsolutePath(name);
+  if (serverNamesAllowed && HasServerPart(name)) return name;
+  return std::nullopt;
 }
 
 }  // namespace ostconvert

@@ -1,0 +1,54 @@
+#include "conversion/start.h"
+
+#include "conversion/database_name.h"
+#include "settings/settings_file.h"
+#include "settings/settings_location.h"
+
+namespace ostconvert {
+
+namespace {
+
+// The name that goes to the client, with the settings given to the connection;
+// std::nullopt once the missing-file box is shown.
+std::optional<std::string> Prepare(const TStartRequest& request, TConversionComponents& c,
+                                   const TWindowOperations& window) {
+  std::optional<std::string> name = NameForClient(request.DatabaseName, request.ServerNamesAllowed);
+  if (!name) {
+    window.ShowMissingFileBox();
+    return std::nullopt;
+  }
+  LoadSettingsInto(SettingsFilePath(request.SettingsPath, request.ProgramDirectory), request.ProgramDirectory,
+                   c.pFIBDatabase1, request.AdjustSettings);
+  return name;
+}
+
+}  // namespace
+
+void StartConversion(const TStartRequest& request, TConversionComponents& c, const TWindowOperations& window) {
+  if (const std::optional<std::string> name = Prepare(request, c, window)) RunConversionAsNamed(*name, c, window);
+}
+
+std::optional<TConversionCheck> StartCheck(const TStartRequest& request, TConversionComponents& c,
+                                           const TWindowOperations& window) {
+  const std::optional<std::string> name = Prepare(request, c, window);
+  if (!name) return std::nullopt;
+  return CheckConversion(*name, c, window.StopRequested);
+}
+
+void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
+                             TpFIBDatabase& database) {
+  database.DBParams = DBParamsLines(settings);
+  database.SQLDialect = settings.SQLDialect;
+  database.LibraryName = settings.LibraryName;
+  database.ProgramDirectory = programDirectory;
+}
+
+TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
+                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust) {
+  TDeploymentSettings settings = LoadDeploymentSettings(path);
+  if (adjust) adjust(settings);
+  ApplyDeploymentSettings(settings, programDirectory, database);
+  return settings;
+}
+
+}  // namespace ostconvert

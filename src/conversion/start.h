@@ -1,0 +1,46 @@
+// The one Start sequence, as every front end runs it when Start is pressed (or a
+// command line names a database): the database's name first, so that a missing
+// file is told as such even when the settings are missing too; then the
+// settings, read at every Start so that an edited file counts at once, and given
+// to the connection; then the run (or the check).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "conversion/check.h"
+#include "conversion/components.h"
+#include "conversion/run.h"
+#include "settings/deployment_settings.h"
+
+namespace ostconvert {
+
+struct TStartRequest {
+  std::string DatabaseName;                      // the file field's name, or a command line's argument
+  bool ServerNamesAllowed = false;               // the command line's: "host:path" goes to the client as it is
+  std::string SettingsPath;                      // the file the user named; "" for the usual places
+  std::string ProgramDirectory;                  // where the settings and a relative client library are looked for
+  TSettingsAdjustment AdjustSettings = nullptr;  // may be empty
+};
+
+// A missing local file shows the missing-file box and ends there. Failures
+// propagate as the run's do.
+void StartConversion(const TStartRequest& request, TConversionComponents& components, const TWindowOperations& window);
+
+// The same up to the run, then the check (window.StopRequested is asked between
+// rows); std::nullopt after the missing-file box.
+std::optional<TConversionCheck> StartCheck(const TStartRequest& request, TConversionComponents& components,
+                                           const TWindowOperations& window);
+
+// Gives the connection its settings; programDirectory is where a relative library
+// name with a folder part is looked for.
+void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
+                             TpFIBDatabase& database);
+
+// Reads the settings file at path (LoadDeploymentSettings, settings_file.h), lets
+// adjust change them when it is given, applies them and returns them. Throws
+// what the reading throws; the connection is then left as it was.
+TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
+                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust = nullptr);
+
+}  // namespace ostconvert
