@@ -40,6 +40,7 @@
 #include "conversion/run.h"
 #include "conversion/start.h"
 #include "test_client.h"
+#include "window/window_texts.h"
 
 namespace fs = std::filesystem;
 using namespace ostconvert::testclient;
@@ -220,7 +221,7 @@ void RunOurs(const std::string& path) {
   TWindowOperations window{
       [] { throw ClientError("the benchmark's database file is missing"); },
       [&](const std::string& text) { status = text; },
-      [&](TCounterLabel, const std::string& text) { counter = text; },
+      [&](const ostconvert::TConversionPass&, int done, int total) { counter = CounterText(done, total); },
       [] {},
   };
   RunConversion(path, components, window);

@@ -40,13 +40,13 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
         out_.WriteLine(text);
         lastEvent_ = TClock::now();
       },
-      [this](TCounterLabel label, const std::string& text) { SetCounter(label, text); },
+      [this](const TConversionPass& pass, int done, int total) { SetCounter(pass.CounterLabel, done, total); },
       [] {},  // a terminal has no messages waiting
       std::move(stopRequested),
   };
 }
 
-void TTerminalWindow::SetCounter(TCounterLabel label, const std::string& text) {
+void TTerminalWindow::SetCounter(TCounterLabel label, int done, int total) {
   const int pass = Index(label);
   TPass& p = passes_[pass];
   const TClock::time_point now = TClock::now();
@@ -54,9 +54,10 @@ void TTerminalWindow::SetCounter(TCounterLabel label, const std::string& text) {
   // before it are no measure of the rows to come.
   if (!p.Counted) p.Start = now;
   lastEvent_ = now;
-  p.Text = text;
+  p.Done = done;
+  p.Total = total;
+  p.Text = CounterText(done, total);
   p.Counted = true;
-  if (std::sscanf(text.c_str(), "%d / %d", &p.Done, &p.Total) != 2) p.Done = p.Total = 0;
   if (!isTerminal_) return;
   if (shownPass_ != pass) EndCounterLine();
   shownPass_ = pass;

@@ -42,7 +42,7 @@ class TTerminalWindow {
   };
   static int Index(TCounterLabel label) { return label == TCounterLabel::Label5 ? 0 : 1; }
 
-  void SetCounter(TCounterLabel label, const std::string& text);
+  void SetCounter(TCounterLabel label, int done, int total);
   void DrawCounterLine(int pass);
   void EndCounterLine();
   void WriteFinalCounters(bool all);  // once: one line per pass

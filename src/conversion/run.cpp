@@ -81,14 +81,13 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, TPassPlace p
 
   // 2. The rows, one transaction each, counted whatever became of them.
   TRowFinder finder(c, TRowLock::Lock);
-  const std::string total = std::to_string(rows.Count());
   int done = 0;
   rows.ForEach([&](const TSelectedRow& row) {
     if (StopRequested(window)) throw ERunInterrupted();
     run.Left.Add(row, ConvertRow(c, finder, pass, run, row));
     window.ProcessPendingMessages();
     ++done;
-    window.SetCounterCaption(pass.CounterLabel, std::to_string(done) + " / " + total);
+    window.PassProgress(pass, done, rows.Count());
   });
 }
 

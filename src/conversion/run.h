@@ -29,7 +29,9 @@ namespace ostconvert {
 struct TWindowOperations {
   std::function<void()> ShowMissingFileBox;
   std::function<void(const std::string&)> SetStatusCaption;  // Label1
-  std::function<void(TCounterLabel, const std::string&)> SetCounterCaption;
+  // After each row: the rows the pass has done, and its total. The window shows
+  // them in the pass's CounterLabel.
+  std::function<void(const TConversionPass& pass, int done, int total)> PassProgress;
   std::function<void()> ProcessPendingMessages;
   // Asked before each row's transaction begins (so a stop before the first row
   // writes nothing) and while a selection is read; true ends the run with

@@ -143,8 +143,8 @@ TWindowOperations TForm1::WindowOperations() {
   return TWindowOperations{
       [this] { ShowMissingFileBox(); },
       [this](const std::string& text) { Label1->setText(FromCore(text)); },
-      [this](TCounterLabel label, const std::string& text) {
-        (label == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(text));
+      [this](const TConversionPass& pass, int done, int total) {
+        (pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(CounterText(done, total)));
       },
       [] { TApplication::Instance()->ProcessPendingMessages(); },
       [this] { return StopArrived(); },

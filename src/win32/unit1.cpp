@@ -255,8 +255,8 @@ TWindowOperations TForm1::Operations() {
     ::MessageBoxA(handle_, kMissingFileText, kMissingFileCaption, MB_OK | MB_ICONERROR);
   };
   operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
-  operations.SetCounterCaption = [this](TCounterLabel label, const std::string& text) {
-    ::SetWindowTextA(label == TCounterLabel::Label5 ? Label5 : Label6, Utf8To1251(text).c_str());
+  operations.PassProgress = [this](const TConversionPass& pass, int done, int total) {
+    ::SetWindowTextA(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, CounterText(done, total).c_str());
   };
   operations.ProcessPendingMessages = [this] { application_.ProcessPendingMessages(); };
   return operations;

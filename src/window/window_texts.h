@@ -1,14 +1,19 @@
-// The texts that every front end shows, in one place: the passes' captions, the
-// greeting and the missing-file box. UTF-8 in the source; a build that compiles
+// The texts that every front end shows: the passes' captions and counters, the
+// greeting and the missing-file box (the form's own texts are in form1.h). UTF-8 in the source; a build that compiles
 // with another execution character set (the Windows window's windows-1251) gets
 // them in that one. Each translation unit has its own copy (internal linkage).
 #pragma once
+
+#include <string>
 
 namespace ostconvert {
 
 // The captions of the two passes, in the order they run, as the window shows
 // them beside their counters.
 constexpr const char* const kPassCaptions[2] = {"'urlsub'-=>'url'", "'url   '-=>'url'"};
+
+// A pass's counter: the rows done and the pass's total in decimal, "12 / 40".
+inline std::string CounterText(int done, int total) { return std::to_string(done) + " / " + std::to_string(total); }
 
 // The greeting the window's memo shows from its start, line by line.
 constexpr const char* const kGreetingLines[3] = {"Пользуясь случаем, передаю привет форуму forum.example.org :)", "",

@@ -26,8 +26,9 @@ TWindowOperations TRecordedWindow::Operations() {
   return {
       [this] { Calls.push_back("missing"); },
       [this](const std::string& text) { Calls.push_back("status " + text); },
-      [this](TCounterLabel label, const std::string& text) {
-        Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+      [this](const TConversionPass& pass, int done, int total) {
+        Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") +
+                        CounterText(done, total));
       },
       [this] { Pump(); },
   };

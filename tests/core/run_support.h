@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "settings/deployment_settings.h"
 #include "support/thrown.h"
+#include "window/window_texts.h"
 
 namespace ostconvert::test {
 

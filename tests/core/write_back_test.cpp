@@ -181,7 +181,8 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   auto c = MakeComponents();
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
-  operations.SetCounterCaption = [&](TCounterLabel, const std::string& text) {
+  operations.PassProgress = [&](const TConversionPass&, int done, int total) {
+    const std::string text = CounterText(done, total);
     window.Calls.push_back("Label5 " + text);
     if (text == "1 / 3") fx::Execute(db, t.Statements);
   };
@@ -213,8 +214,9 @@ TEST(WriteBack, RowRenumberedMeanwhileIsConvertedByTheNextRun) {
   auto c = MakeComponents();
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
-  operations.SetCounterCaption = [&](TCounterLabel label, const std::string& text) {
-    window.Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+  operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
+    const std::string text = CounterText(done, total);
+    window.Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
     if (text == "1 / 3") fx::Execute(db, {"update dbtable set id = 30 where id = 3"});
   };
   const auto e = Thrown<ERowsLeft>([&] { RunConversion(db, *c, operations); });
@@ -352,7 +354,8 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
   bool shut = false;
-  operations.SetCounterCaption = [&](TCounterLabel, const std::string& text) {
+  operations.PassProgress = [&](const TConversionPass&, int done, int total) {
+    const std::string text = CounterText(done, total);
     window.Calls.push_back("Label5 " + text);
     if (!shut) {
       shut = true;

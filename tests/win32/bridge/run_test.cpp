@@ -15,6 +15,7 @@
 #include "server_database.h"
 #include "settings/deployment_settings.h"
 #include "support/thrown.h"
+#include "window/window_texts.h"
 
 namespace ostconvert::win32::test {
 namespace {
@@ -41,8 +42,8 @@ struct TRecordedWindow {
     TWindowOperations window;
     window.ShowMissingFileBox = [this] { Calls.push_back("missing"); };
     window.SetStatusCaption = [this](const std::string& text) { Calls.push_back("status " + text); };
-    window.SetCounterCaption = [this](TCounterLabel label, const std::string& text) {
-      Calls.push_back((label == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+    window.PassProgress = [this](const TConversionPass& pass, int done, int total) {
+      Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + CounterText(done, total));
     };
     window.ProcessPendingMessages = [] {};
     return window;
