@@ -11,13 +11,6 @@ constexpr int kInlineTextBytes = 32765;
 
 }  // namespace
 
-ESelectionNotRead::ESelectionNotRead(const EFIBInterBaseError& cause)
-    : EFIBInterBaseError(std::string(cause.what()) +
-                             "The selection could not be read to its end, so no row of this pass was written. The "
-                             "database may be damaged: check it with gfix -v -full, then back it up with gbak and "
-                             "restore it.\r\n",
-                         cause.SQLCode, cause.ErrorCodes) {}
-
 TSelectedRows ReadSelection(TpFIBQuery& select, const std::function<void()>& betweenRows) {
   TSelectedRows rows;
   if (select.Eof()) {

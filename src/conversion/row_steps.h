@@ -9,18 +9,11 @@
 #include <string>
 
 #include "conversion/components.h"
+#include "conversion/errors.h"
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
-
-// The selection could not be read to its end: nothing of its pass is written.
-// The message is the engine's with a line on what to do about a damaged file.
-class ESelectionNotRead : public EFIBInterBaseError {
- public:
-  explicit ESelectionNotRead(const EFIBInterBaseError& cause);
-};
 
 // Reads the whole selection, its cursor standing on its first row, and closes
 // the cursor. betweenRows is called after each row; it lets the window's

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "conversion/components.h"
+#include "conversion/errors.h"
 #include "conversion/passes.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
 
@@ -37,20 +37,6 @@ struct TWindowOperations {
   // writes nothing) and while a selection is read; true ends the run with
   // ERunInterrupted. May be empty.
   std::function<bool()> StopRequested = nullptr;
-};
-
-// The window asked the run to stop; it closed what it had opened.
-class ERunInterrupted : public Exception {
- public:
-  ERunInterrupted() : Exception("The run was interrupted.") {}
-};
-
-// The run ended with rows left as they were, or gone; the message says how many
-// and why.
-class ERowsLeft : public Exception {
- public:
-  ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
-  int Count;  // selected rows left or gone, over both passes
 };
 
 inline constexpr const char* kStatusWorking = "Работаем";

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "database/errors.h"
 #include "database/fib_query.h"
 #include "database/fib_transaction.h"
 #include "database/info_reply.h"
 #include "database/parameter_blocks.h"
 #include "database/status_vector.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
 

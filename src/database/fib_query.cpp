@@ -5,13 +5,13 @@
 
 #include "database/blob.h"
 #include "database/column_charset.h"
+#include "database/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_transaction.h"
 #include "database/info_reply.h"
 #include "database/sql_params.h"
 #include "database/sqlda.h"
 #include "database/status_vector.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
 

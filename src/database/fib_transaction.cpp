@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "database/errors.h"
 #include "database/fib_database.h"
 #include "database/fib_query.h"
 #include "database/parameter_blocks.h"
 #include "database/status_vector.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/errors.h"
+#include "database/errors.h"
 
 namespace ostconvert {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "conversion/passes.h"
+#include "database/errors.h"
 #include "database/parameter_blocks.h"
 #include "database/sql_params.h"
 #include "database/status_vector.h"
-#include "platform/errors.h"
 
 namespace ostconvert {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "database/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

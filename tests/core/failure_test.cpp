@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
+#include "database/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

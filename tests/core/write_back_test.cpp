@@ -6,7 +6,7 @@
 // a stop request ends the run cleanly.
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "database/errors.h"
 #include "run_support.h"
 
 namespace ostconvert::test {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/errors.h"
+#include "database/errors.h"
 #include "window/error_display.h"
 #include "window/file_field.h"
 #include "window/text_encoding.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/start.h"
-#include "platform/errors.h"
+#include "database/errors.h"
 #include "platform/os.h"
 #include "server_database.h"
 #include "settings/deployment_settings.h"

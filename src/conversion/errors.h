@@ -1,0 +1,37 @@
+// The run's own failures, beside the database's (database/errors.h) that it
+// lets through.
+#pragma once
+
+#include <string>
+
+#include "database/errors.h"
+
+namespace ostconvert {
+
+// The window asked the run to stop; it closed what it had opened.
+class ERunInterrupted : public Exception {
+ public:
+  ERunInterrupted() : Exception("The run was interrupted.") {}
+};
+
+// The run ended with rows left as they were, or gone; the message says how many
+// and why.
+class ERowsLeft : public Exception {
+ public:
+  ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
+  int Count;  // selected rows left or gone, over both passes
+};
+
+// The selection could not be read to its end: nothing of its pass is written.
+// The message is the engine's with a line on what to do about a damaged file.
+class ESelectionNotRead : public EFIBInterBaseError {
+ public:
+  explicit ESelectionNotRead(const EFIBInterBaseError& cause)
+      : EFIBInterBaseError(std::string(cause.what()) +
+                               "The selection could not be read to its end, so no row of this pass was written. The "
+                               "database may be damaged: check it with gfix -v -full, then back it up with gbak and "
+                               "restore it.\r\n",
+                           cause.SQLCode, cause.ErrorCodes) {}
+};
+
+}  // namespace ostconvert
