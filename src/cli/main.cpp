@@ -204,7 +204,7 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     Err().WriteLine(std::string(stop.what()) + " Rows done: " + RowsDone(window) + ".");
     return {kExitInterrupted, "interrupted: " + RowsDone(window)};
   } catch (const ERowsLeft& left) {
-    window.Finish(true);  // the run went through both passes
+    window.Finish(TTerminalWindow::TRunEnd::BothPassesRan);
     const std::string message = TextAsUtf8(left.what());
     Err().Write(ForTerminal(ErrorDisplayText(message)));
     return {kExitFailed, "rows left: " + OneLine(message)};

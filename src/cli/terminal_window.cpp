@@ -35,7 +35,7 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
         EndCounterLine();
         // Off a terminal the passes' lines come before the closing status, in the
         // order a terminal shows them; a closing status means both passes ran.
-        if (started_ && !isTerminal_) WriteFinalCounters(true);
+        if (started_ && !isTerminal_) WriteFinalCounters(TRunEnd::BothPassesRan);
         started_ = true;
         out_.WriteLine(text);
         lastEvent_ = TClock::now();
@@ -91,17 +91,17 @@ void TTerminalWindow::EndCounterLine() {
   drawnLength_ = 0;
 }
 
-void TTerminalWindow::Finish(bool bothPassesRan) {
+void TTerminalWindow::Finish(TRunEnd end) {
   EndCounterLine();
   if (isTerminal_ || !started_) return;
-  WriteFinalCounters(bothPassesRan);
+  WriteFinalCounters(end);
 }
 
-void TTerminalWindow::WriteFinalCounters(bool all) {
+void TTerminalWindow::WriteFinalCounters(TRunEnd end) {
   if (countersWritten_) return;
   countersWritten_ = true;
   for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6})
-    if (all || Counted(label)) out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
+    if (end == TRunEnd::BothPassesRan || Counted(label)) out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
 }
 
 }  // namespace ostconvert

@@ -23,9 +23,12 @@ class TTerminalWindow {
   // stopRequested becomes the run's StopRequested.
   TWindowOperations Operations(std::function<bool()> stopRequested = {});
   bool MissingFileShown() const { return missingFileShown_; }
+  // How far a run came: to its end through both passes (its rows left or not),
+  // or not (it failed, was stopped, or never began).
+  enum class TRunEnd { BothPassesRan, Stopped };
   // Ends the counter line on a terminal, or writes the final counter lines: one
-  // for each pass that counted a row, or for both when both passes ran to the end.
-  void Finish(bool bothPassesRan = false);
+  // for each pass that counted a row, or for both when both passes ran.
+  void Finish(TRunEnd end = TRunEnd::Stopped);
 
   // Rows each pass has done so far, and whether it counted any.
   int Done(TCounterLabel label) const { return passes_[Index(label)].Done; }
@@ -45,7 +48,7 @@ class TTerminalWindow {
   void SetCounter(TCounterLabel label, int done, int total);
   void DrawCounterLine(int pass);
   void EndCounterLine();
-  void WriteFinalCounters(bool all);  // once: one line per pass
+  void WriteFinalCounters(TRunEnd end);  // once: one line per pass
 
   const TConsoleStream& out_;
   bool isTerminal_;
