@@ -123,10 +123,6 @@ void DelayRelay::Serve() {
   const auto flush = [&](Connection& c, Direction& d, Clock::time_point now) {
     while (!c.failed && !d.blocked && !d.held.empty() && d.held.front().due <= now) {
       Chunk& chunk = d.held.front();
-      if (chunk.sent == 0) {
-        ++chunks_;
-        lateNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(now - chunk.due).count();
-      }
       const ssize_t n =
           ::send(d.to, chunk.bytes.data() + chunk.sent, chunk.bytes.size() - chunk.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0) {
@@ -135,6 +131,10 @@ void DelayRelay::Serve() {
         else if (errno != EINTR)
           c.failed = true;
         continue;
+      }
+      if (chunk.sent == 0) {  // its first bytes went out: as late as it was
+        ++chunks_;
+        lateNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(now - chunk.due).count();
       }
       chunk.sent += static_cast<size_t>(n);
       if (chunk.sent == chunk.bytes.size()) {

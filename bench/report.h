@@ -40,14 +40,16 @@ constexpr double kRatioNoise = 0.03;
 constexpr double kBeforeInstructionsOverFloor = 0.9916;
 constexpr double kInstructionsNoise = 0.005;
 
-// The same run through the relay, measured then with this benchmark (3 runs):
-// rows written per second, ours over the floor, round trips per written row.
+// The same run through the relay, measured then with this benchmark (a full run,
+// medians of 3): rows written per second, ours over the floor, round trips per
+// written row. Over five whole runs its o/nc went from 0.85 to 0.99 with a
+// primary key and from 0.87 to 0.96 without.
 struct TBeforeThroughRelay {
   double oursRowsPerSecond, floorRowsPerSecond, overFloor;
   double oursTripsPerRow, floorTripsPerRow;
 };
-constexpr TBeforeThroughRelay kBeforeRelayPrimaryKey{126, 131, 0.987, 9.01, 8.00};
-constexpr TBeforeThroughRelay kBeforeRelayNotUnique{116, 126, 0.959, 9.03, 8.01};
+constexpr TBeforeThroughRelay kBeforeRelayPrimaryKey{114, 133, 0.900, 9.01, 8.00};
+constexpr TBeforeThroughRelay kBeforeRelayNotUnique{113, 122, 0.911, 9.03, 8.01};
 
 std::string Thousands(long long n);
 const char* Verdict(bool met);
