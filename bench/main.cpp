@@ -162,17 +162,18 @@ void MeasureMode(const Mode& mode, const std::vector<const Dataset*>& data, cons
   PrintNotes(notes);
   if (mode.reach == Reach::Loopback) {
     // Not timed: strace slows the client down; only the calls are counted.
-    const long long ours = RoundTrips(realistic.path, mode, o, kWays[kOurs].child);
+    TRowLoopTrips loop;
+    const long long ours = RoundTrips(realistic.path, mode, o, kWays[kOurs].child, &loop);
     const long long floor = RoundTrips(realistic.path, mode, o, kWays[kFloorNoCount].child);
     const long long attach = RoundTrips(realistic.path, mode, o, "attach");
-    PrintRoundTrips(attach, ours, floor, realistic.written);
+    PrintRoundTrips(attach, ours, floor, realistic.written, loop);
   }
   if (mode.reach == Reach::Relay) {
     const long long attach = RoundTrips(realistic.path, mode, o, "attach");
     for (TRelayFigures* f : {&primary, &notUnique}) {
       if (f->set == nullptr) continue;
       f->attach = attach;
-      f->oursTrips = RoundTrips(f->set->path, mode, o, kWays[kOurs].child);
+      f->oursTrips = RoundTrips(f->set->path, mode, o, kWays[kOurs].child, &f->oursLoop);
       f->floorTrips = RoundTrips(f->set->path, mode, o, kWays[kFloorNoCount].child);
     }
     PrintRelayFigures(*mode.relay, primary, notUnique);

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "test_client.h"
+#include "ways.h"
 
 namespace fs = std::filesystem;
 using namespace ostconvert::testclient;
@@ -203,12 +204,14 @@ long long PeakMemory(const std::vector<std::string>& argv) {
   return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
-long long RoundTrips(const std::string& from, const Mode& mode, const Options& o, const char* way) {
+long long RoundTrips(const std::string& from, const Mode& mode, const Options& o, const char* way,
+                     TRowLoopTrips* rowLoop) {
   const std::string copy = FreshCopy(from, o.work);
   const std::string trace = o.work + "/trace-" + way + ".txt";
   isc_db_handle holder = Attach(AtServer(copy));
-  const std::string cmd = "strace -f -qq -e trace=sendto,recvfrom,sendmsg,recvmsg,send,recv -o '" + trace + "' '" +
-                          SelfPath() + "' --child " + way + " '" + mode.NameOf(copy) + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "strace -f -qq -e trace=sendto,recvfrom,sendmsg,recvmsg,send,recv,access,faccessat,faccessat2 -o '" + trace +
+      "' '" + SelfPath() + "' --child " + way + " '" + mode.NameOf(copy) + "' >/dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   Detach(holder);
   fs::remove(copy);
@@ -217,14 +220,28 @@ long long RoundTrips(const std::string& from, const Mode& mode, const Options& o
     trips = 0;
     std::ifstream f(trace);
     std::string line;
-    bool sent = false;
+    bool sent = false, inRowLoop = false;
+    long long loopTrips = 0;
     while (std::getline(f, line)) {
       if (line.find("resumed>") != std::string::npos) continue;  // the rest of a call already counted
+      if (const size_t mark = line.find(kRowLoopMark); mark != std::string::npos) {
+        const std::string what = line.substr(mark + std::strlen(kRowLoopMark));
+        if (what.rfind("start", 0) == 0) {
+          inRowLoop = true;
+          loopTrips = 0;
+        } else if (what.rfind("end-", 0) == 0 && rowLoop != nullptr) {
+          rowLoop->Trips += loopTrips;
+          rowLoop->Rows += std::atoll(what.c_str() + 4);
+          inRowLoop = false;
+        }
+        continue;
+      }
       const bool isSend = line.find(" send") != std::string::npos;
       const bool isReceive = line.find(" recv") != std::string::npos;
       if (isSend) sent = true;
       if (isReceive && sent) {
         ++trips;
+        if (inRowLoop) ++loopTrips;
         sent = false;
       }
     }

@@ -84,7 +84,13 @@ long long PeakMemory(const std::vector<std::string>& argv);
 // copy of `from` that the server holds, reached as `mode` reaches it: the times it
 // sent to the server and then waited for its answer (a send followed by a receive),
 // counted from the client's socket calls with strace. -1 when strace fails.
-long long RoundTrips(const std::string& from, const Mode& mode, const Options& o, const char* way);
+// With rowLoop, also the round trips of ours' row loop alone: from each pass's
+// first row to its last (the marks of RunOurs), and the rows they served.
+struct TRowLoopTrips {
+  long long Trips = 0, Rows = 0;
+};
+long long RoundTrips(const std::string& from, const Mode& mode, const Options& o, const char* way,
+                     TRowLoopTrips* rowLoop = nullptr);
 
 // Instructions a way executes on a copy of `from` (empty: a 2,000-row set of the
 // `tag` column made by a child), engine included, counted by callgrind.

@@ -71,7 +71,8 @@ void AddBeforeNote(bool sync, const Result& r, std::vector<std::string>& notes);
 void PrintNotes(const std::vector<std::string>& notes);
 
 // The round trips of the loopback mode: ours and the floor on the realistic set.
-void PrintRoundTrips(long long attach, long long ours, long long floor, long long written);
+void PrintRoundTrips(long long attach, long long ours, long long floor, long long written,
+                     const TRowLoopTrips& oursLoop);
 
 // What the relay mode measured of one set.
 struct TRelayFigures {
@@ -79,6 +80,7 @@ struct TRelayFigures {
   double overFloor = 0;                // NaN when not measured
   double oursRate = 0, floorRate = 0;  // rows written per second
   long long attach = -1, oursTrips = -1, floorTrips = -1;
+  TRowLoopTrips oursLoop;  // from each pass's first row to its last
 };
 void PrintRelayFigures(const DelayRelay& relay, const TRelayFigures& primary, const TRelayFigures& notUnique);
 

@@ -1,5 +1,7 @@
 #include "ways.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -14,6 +16,12 @@ using namespace ostconvert::testclient;
 
 namespace ostconvert::bench {
 
+void MarkRowLoop(const std::string& mark) {
+  // A call that does nothing but stands in an strace of the child; the path
+  // does not exist.
+  (void)access((std::string(kRowLoopMark) + mark).c_str(), F_OK);
+}
+
 void RunOurs(const std::string& database) {
   TDeploymentSettings settings;
   settings.UserName = "SYSDBA";
@@ -26,7 +34,11 @@ void RunOurs(const std::string& database) {
   TWindowOperations window{
       [] { throw ClientError("the benchmark's database file is missing"); },
       [&](const std::string& text) { status = text; },
-      [](const TConversionPass&, int, int) {},
+      // Marks for the round-trip count of the row loop (RoundTrips, measure.h).
+      [](const TConversionPass&, int done, int total) {
+        if (done == 1) MarkRowLoop("start");
+        if (done == total) MarkRowLoop("end-" + std::to_string(total - 1));
+      },
       [] {},
   };
   // As ostconvert-cli decides: a file that exists is the file meant.

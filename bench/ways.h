@@ -11,7 +11,12 @@ namespace ostconvert::bench {
 
 // The core as ostconvert-cli runs it: deployment settings applied to the form's
 // components, on the name the command line would give the client (NameForClient).
+// Between its first and its last row a pass marks the row loop for the round
+// trips' count: a call of access() on kRowLoopMark + "start", then + "end-N" for
+// the N rows after the first.
 void RunOurs(const std::string& database);
+inline constexpr const char* kRowLoopMark = "/ostconvert-bench-row-loop/";
+void MarkRowLoop(const std::string& mark);
 // Our per-row work straight on the client API (read-committed reading transaction
 // and cursor, BLOB read, the update prepared anew, BLOB create and write, execute,
 // commit per row), with no pass total: the floor.
