@@ -1,8 +1,13 @@
 // The connection on its own, against the real engine: attaching, its name,
 // closing (also after the server dropped it), forced close and destruction.
 #include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <optional>
 
 #include "connection_fixture.h"
+#include "database/client_library.h"
+#include "database/status_vector.h"
 
 namespace ostconvert::test {
 namespace {
@@ -50,6 +55,37 @@ TEST_F(Connection, CloseAfterTheAttachmentWasKilled) {
   EXPECT_FALSE(c->pFIBQuery1.IsOpen());
   EXPECT_FALSE(c->pFIBQuery1.Prepared());
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(0, 0));
+}
+
+// A connection that the server has dropped: Close lets the client go of every
+// statement that stood on it, embedded and through the server. The client clears
+// a statement's handle where it was given (isc_dsql_alloc_statement2) when it lets
+// go of it; had Close only forgotten the handles, it would do so at exit, into
+// components long gone.
+TEST_F(Connection, CloseAfterTheAttachmentWasKilledLeavesTheClientNoStatement) {
+  for (const bool throughServer : {false, true}) {
+    if (throughServer && !fx::ServerTestsEnabled()) continue;
+    SCOPED_TRACE(throughServer ? "through the server" : "embedded");
+    std::optional<fx::Hold> server;
+    if (throughServer) server.emplace(fx::ServerName(db));
+    Open();
+    ASSERT_EQ(c->pFIBDatabase1.IsRemote(), throughServer);
+    const TFbClient& client = c->pFIBDatabase1.Client();
+    isc_stmt_handle statement = 0;
+    TStatusVector status;
+    client.isc_dsql_alloc_statement2(status.Data(), c->pFIBDatabase1.Handle(), &statement);
+    ASSERT_FALSE(status.Failed());
+    ASSERT_NE(statement, 0u);
+    fx::Execute(db,
+                {"delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"});
+    c->pFIBDatabase1.Close();
+    EXPECT_FALSE(c->pFIBDatabase1.Connected());
+    EXPECT_EQ(statement, 0u) << "the client still holds the statement";
+    if (statement != 0) {
+      TStatusVector ignored;
+      client.isc_dsql_free_statement(ignored.Data(), &statement, DSQL_drop);
+    }
+  }
 }
 
 // Destroying the components rolls back what is active and detaches, silently.
