@@ -101,7 +101,8 @@ void TTerminalWindow::WriteFinalCounters(TRunEnd end) {
   if (countersWritten_) return;
   countersWritten_ = true;
   for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6})
-    if (end == TRunEnd::BothPassesRan || Counted(label)) out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
+    if (end == TRunEnd::BothPassesRan || Counted(label))
+      out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
 }
 
 }  // namespace ostconvert
