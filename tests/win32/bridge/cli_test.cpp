@@ -20,8 +20,6 @@
 namespace ostconvert::win32::test {
 namespace {
 
-const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
-
 // Rows 1..3 with four tags for the first pass and one for the second.
 void CreateThreeRows(const TServerDatabase& db) {
   db.Create({kDbtable, "insert into dbtable values (1, '<urlsub>1</urlsub>')",

@@ -27,8 +27,6 @@ std::unique_ptr<TConversionComponents> MakeComponents() {
   return ostconvert::test::MakeComponents(TestSettings(), os::ProgramDirectory());
 }
 
-const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
-
 // Rows 1..n: "<urlsub>i</urlsub>".
 void CreateWithRows(const TServerDatabase& db, int n) {
   std::vector<std::string> statements{kDbtable};
