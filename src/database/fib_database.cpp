@@ -113,11 +113,14 @@ bool TpFIBDatabase::Alive() noexcept {
 }
 
 // A connection that no longer answers is dropped without a word, and so is all
-// that stood on it.
+// that stood on it. The client is told as well: it keeps the attachment's
+// statements until the attachment goes, and then clears each statement's handle
+// where it was given, which must happen while our components still exist, not
+// at exit.
 void TpFIBDatabase::ForgetAll() noexcept {
-  handle_ = 0;
   for (TpFIBQuery* q : queries_) q->ForgetHandle();
   for (TpFIBTransaction* t : transactions_) t->ForgetHandle();
+  Detach();
 }
 
 void TpFIBDatabase::Detach() noexcept {

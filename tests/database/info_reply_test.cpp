@@ -1,11 +1,13 @@
-// The statement information parsers: the parameters' description and the
-// record counts, from replies built byte by byte.
+// Information replies built byte by byte: an item's integer, the walk over the
+// clusters, and the statement's parameters' description and record counts.
 #include "database/info_reply.h"
 
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace ostconvert {
 namespace {
@@ -83,6 +85,52 @@ TEST(RecordCounts, AnyOtherFormIsRefused) {
       {"empty reply", ""},
   };
   for (const auto& c : cases) EXPECT_FALSE(ParseRecordCounts(c.Reply)) << c.Name;
+}
+
+TEST(InfoInteger, IsSignedLittleEndian) {
+  EXPECT_EQ(InfoInteger(""), 0);
+  EXPECT_EQ(InfoInteger("\x03"), 3);
+  EXPECT_EQ(InfoInteger("\xff"), -1);
+  EXPECT_EQ(InfoInteger(std::string("\x00\x01", 2)), 256);
+  EXPECT_EQ(InfoInteger(std::string("\x39\x30\x00\x80", 4)), -2147471303LL);
+  EXPECT_EQ(InfoInteger("\xff\xff\xff\xff\xff\xff\xff\x7f"), std::numeric_limits<long long>::max());
+  EXPECT_EQ(InfoInteger("123456789"), std::nullopt);
+}
+
+TEST(InfoReply, FindsAnItemByWalkingTheClusters) {
+  // Two clusters, then the end mark; the first value holds the sought item's byte.
+  const std::string reply = std::string("\x0c\x02\x00\x3e\x00", 5) + std::string("\x3e\x01\x00\x03\x01", 5);
+  EXPECT_EQ(TInfoReply::FindInteger(reply, 0x3e), 3);
+  EXPECT_EQ(TInfoReply::FindInteger(reply, 0x0c), 62);
+  EXPECT_EQ(TInfoReply::Find(reply, 0x15), std::nullopt);
+  // A length past the reply's end, and an item after the end mark, are not read.
+  EXPECT_EQ(TInfoReply::Find(std::string("\x3e\x09\x00\x03", 4), 0x3e), std::nullopt);
+  EXPECT_EQ(TInfoReply::Find(std::string("\x01\x3e\x01\x00\x03", 5), 0x3e), std::nullopt);
+}
+
+TEST(InfoReply, ReadsClustersInOrderAndTellsTheEndFromTruncation) {
+  const std::string completeReply("\x17\x04\x00\x05\x00\x00\x00\x01", 8);
+  TInfoReply complete(completeReply);
+  EXPECT_EQ(complete.NextItem(), 0x17);
+  EXPECT_EQ(complete.IntegerValue(), 5);
+  EXPECT_EQ(complete.NextItem(), std::nullopt);
+  EXPECT_TRUE(complete.Ended());
+  EXPECT_FALSE(complete.Truncated());
+
+  const std::string truncatedReply("\x17\x01\x00\x05\x02", 5);
+  TInfoReply truncated(truncatedReply);
+  EXPECT_EQ(truncated.NextItem(), 0x17);
+  EXPECT_EQ(truncated.IntegerValue(), 5);
+  EXPECT_EQ(truncated.NextItem(), std::nullopt);
+  EXPECT_TRUE(truncated.Truncated());
+  EXPECT_FALSE(truncated.Ended());
+
+  const std::string cutReply("\x17\x01", 2);
+  TInfoReply cut(cutReply);
+  EXPECT_EQ(cut.NextItem(), 0x17);
+  EXPECT_EQ(cut.Value(), std::nullopt);
+  EXPECT_EQ(cut.NextItem(), std::nullopt);
+  EXPECT_FALSE(cut.Ended());
 }
 
 }  // namespace

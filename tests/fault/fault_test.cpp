@@ -29,6 +29,8 @@
 #include "conversion/passes.h"
 #include "fixture.h"
 #include "platform/os.h"
+#include "support/child_process.h"
+#include "support/settings_writer.h"
 #include "test_client.h"
 
 namespace fs = std::filesystem;
@@ -42,58 +44,10 @@ using ::testing::Not;
 
 // ---- the program under test -------------------------------------------------------
 
-std::string BuildDir() {
-  const char* dir = std::getenv("OSTCONVERT_BUILD_DIR");
-  return dir != nullptr ? dir : ".";
-}
-
-std::string Cli() { return BuildDir() + "/ostconvert-cli"; }
-
-struct Outcome {
-  int exitCode = -1;  // -1: ended by a signal
-  std::string stderrText;
-};
-
-// Starts ostconvert-cli with the given arguments, its stderr into a file.
-pid_t StartCli(const std::vector<std::string>& args, const std::string& stderrFile) {
-  std::vector<std::string> argv{Cli()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0) dup2(err, STDERR_FILENO);
-    const int devnull = ::open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, STDIN_FILENO);
-      dup2(devnull, STDOUT_FILENO);
-    }
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Outcome Wait(pid_t pid, const std::string& stderrFile) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome o;
-  if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
-  o.stderrText = ReadFile(stderrFile);
-  return o;
-}
-
-Outcome RunCli(const std::vector<std::string>& args, const fx::TempDir& dir) {
-  const std::string err = dir.File("cli-stderr.txt");
-  return Wait(StartCli(args, err), err);
-}
+using ostconvert::test::RunCli;
+using ostconvert::test::StartChild;
+using ostconvert::test::TChildResult;
+using ostconvert::test::WaitForChild;
 
 // ---- the private server -------------------------------------------------------------
 
@@ -218,12 +172,15 @@ void ExpectAllConverted(const std::string& database, const Texts& original, cons
 
 void FinalRunConvertsTheRest(const std::string& database, const Texts& original, const fx::TempDir& dir,
                              const std::string& charset = "WIN1251") {
-  const Outcome o = RunCli({database}, dir);
-  EXPECT_EQ(o.exitCode, 0) << o.stderrText;
+  const TChildResult o = RunCli(dir, {database});
+  EXPECT_EQ(o.ExitCode, 0) << o.Err;
   ExpectAllConverted(database, original, charset);
 }
 
-std::string FileBytes(const std::string& path) { return ReadFile(path); }
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // ---- SIGKILL at random moments ------------------------------------------------------
 
@@ -236,13 +193,12 @@ TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
   std::uniform_int_distribution<int> delayMs(20, 700);
   int lastConverted = 0, signalled = 0;
   for (int round = 0; round < 20; ++round) {
-    const std::string err = dir.File("kill-stderr.txt");
-    const pid_t pid = StartCli({db}, err);
+    const pid_t pid = StartChild({{db}}, dir.Path());
     const int delay = delayMs(rng);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     kill(pid, SIGKILL);
-    const Outcome o = Wait(pid, err);
-    if (o.exitCode == -1) ++signalled;
+    const TChildResult o = WaitForChild(pid, dir.Path());
+    if (o.ExitCode == -1) ++signalled;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", killed after " +
                  std::to_string(delay) + " ms");
     const int converted = ExpectWholeRows(db, original);
@@ -278,29 +234,28 @@ TEST(FaultTest, ServerStoppedMidRun) {
   const std::string db = dir.File("server.fdb");
   const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
   Server("start");
-  const std::string err = dir.File("server-stderr.txt");
   pid_t pid;
   {
     // With the server holding the file, the front end's plain path goes through it.
     fx::Hold holder(fx::ServerName(db));
-    pid = StartCli({db}, err);
+    pid = StartChild({{db}}, dir.Path());
     ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
     Server("stop");
   }
   kill(pid, SIGCONT);
-  const Outcome o = Wait(pid, err);
-  RecordProperty("message", o.stderrText);
-  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1."));
-  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово"))) << "a stopped run reported as done:\n" << o.stderrText;
+  const TChildResult o = WaitForChild(pid, dir.Path());
+  RecordProperty("message", o.Err);
+  EXPECT_EQ(o.ExitCode, 1) << o.Err;
+  EXPECT_THAT(o.Err, HasSubstr("Form1."));
+  EXPECT_THAT(o.Err, Not(HasSubstr("Готово"))) << "a stopped run reported as done:\n" << o.Err;
   // Nothing holds the file now: the checks and the last run use the embedded engine.
   const int converted = ExpectWholeRows(db, original);
   EXPECT_GT(converted, 0);
   Server("start");
   {
     fx::Hold holder(fx::ServerName(db));
-    const Outcome again = RunCli({db}, dir);
-    EXPECT_EQ(again.exitCode, 0) << again.stderrText;
+    const TChildResult again = RunCli(dir, {db});
+    EXPECT_EQ(again.ExitCode, 0) << again.Err;
   }
   ExpectAllConverted(db, original);
 }
@@ -313,12 +268,11 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
   const std::string db = dir.File("locked.fdb");
   const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
   Server("start");
-  const std::string err = dir.File("locked-stderr.txt");
   int lockedId = 0;
-  Outcome o;
+  TChildResult o;
   {
     fx::Hold other(fx::ServerName(db));
-    const pid_t pid = StartCli({db}, err);
+    const pid_t pid = StartChild({{db}}, dir.Path());
     ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
     // The second pass-1 row still unconverted: the stopped run may be in the middle
     // of the first, and has rows after the locked one left to do.
@@ -332,12 +286,12 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     ASSERT_GT(lockedId, 0);
     other.Execute("update dbtable set xmldsc = xmldsc where id = " + std::to_string(lockedId));
     kill(pid, SIGCONT);
-    o = Wait(pid, err);
+    o = WaitForChild(pid, dir.Path());
     other.Rollback();
   }
-  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery3:"));
-  EXPECT_THAT(o.stderrText, HasSubstr("ead conflicts with concurrent update"));
+  EXPECT_EQ(o.ExitCode, 1) << o.Err;
+  EXPECT_THAT(o.Err, HasSubstr("Form1.pFIBQuery3:"));
+  EXPECT_THAT(o.Err, HasSubstr("ead conflicts with concurrent update"));
   ExpectWholeRows(db, original);
   const Texts after = ReadTexts(db);
   EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
@@ -386,9 +340,10 @@ std::vector<std::string> MakeBadInput(const std::string& name, const fx::TempDir
     file = dir.File("нет такой базы.fdb");
   } else if (name == "settings naming a missing library") {
     MakeDatabase(file, Column::Blob, 40, 2000);
-    const std::string settings = dir.File("missing-library.conf");
-    std::ofstream(settings) << "[connection]\nuser_name=SYSDBA\npassword=masterkey\nlc_ctype=WIN1251\n"
-                               "sql_role_name=\n[client]\nLibraryName=libfbclient-missing.so.9\nSQLDialect=3\n";
+    const std::string settings = ostconvert::test::WriteSettingsFile(
+        dir.File("missing-library.conf"),
+        "[connection]\nuser_name=SYSDBA\npassword=masterkey\nlc_ctype=WIN1251\n"
+        "sql_role_name=\n[client]\nLibraryName=libfbclient-missing.so.9\nSQLDialect=3\n");
     ::chmod(settings.c_str(), 0600);
     return {"--settings", settings, file};
   }
@@ -402,9 +357,9 @@ TEST_P(BadInputTest, ClearMessageAndTheFileUnchanged) {
   const std::vector<std::string> args = MakeBadInput(c.name, dir, file);
   const bool isFile = fs::is_regular_file(file);
   const std::string before = isFile ? FileBytes(file) : std::string();
-  const Outcome o = RunCli(args, dir);
-  EXPECT_EQ(o.exitCode, c.exitCode) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr(c.messagePart));
+  const TChildResult o = RunCli(dir, args);
+  EXPECT_EQ(o.ExitCode, c.exitCode) << o.Err;
+  EXPECT_THAT(o.Err, HasSubstr(c.messagePart));
   if (isFile) {
     EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
   }
@@ -465,18 +420,18 @@ TEST(FaultTest, DatabaseWithoutWritePermission) {
   const std::string db = dir.File("ro/readonly.fdb");
   const Texts original = MakeDatabase(db, Column::Blob, 40, 2000);
   const std::string before = FileBytes(db);
-  Outcome o;
+  TChildResult o;
   {
     Unwritable guard(db);
     if (guard.How().empty()) GTEST_SKIP() << "cannot make a file unwritable for root here";
     // The write must really be refused, or the case proves nothing.
     EXPECT_LT(::open(db.c_str(), O_WRONLY), 0) << guard.How();
-    o = RunCli({db}, dir);
+    o = RunCli(dir, {db});
     EXPECT_TRUE(FileBytes(db) == before) << "the file changed";
   }
-  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1."));
-  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово")));
+  EXPECT_EQ(o.ExitCode, 1) << o.Err;
+  EXPECT_THAT(o.Err, HasSubstr("Form1."));
+  EXPECT_THAT(o.Err, Not(HasSubstr("Готово")));
   ExpectWholeRows(db, original);
   FinalRunConvertsTheRest(db, original, dir);
 }
@@ -508,11 +463,11 @@ TEST_P(UnrepresentableTest, RunStopsAtTheRowNoLaterRowSkipped) {
   const Texts original = ReadTexts(db, "UTF8");
   ASSERT_EQ(original.at(kBad), "<urlsub>6</urlsub>\xE6\x97\xA5");
 
-  const Outcome o = RunCli({db}, dir);
-  EXPECT_EQ(o.exitCode, 1) << o.stderrText;
-  EXPECT_THAT(o.stderrText, HasSubstr("Form1.pFIBQuery3:"));
-  EXPECT_THAT(o.stderrText, HasSubstr("transliterate"));
-  EXPECT_THAT(o.stderrText, Not(HasSubstr("Готово")));
+  const TChildResult o = RunCli(dir, {db});
+  EXPECT_EQ(o.ExitCode, 1) << o.Err;
+  EXPECT_THAT(o.Err, HasSubstr("Form1.pFIBQuery3:"));
+  EXPECT_THAT(o.Err, HasSubstr("transliterate"));
+  EXPECT_THAT(o.Err, Not(HasSubstr("Готово")));
   const Texts after = ReadTexts(db, "UTF8");
   ExpectWholeRows(db, original, "UTF8");
   for (const auto& [id, text] : after) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "support/child_process.h"
 
 namespace ostconvert::test {
 namespace {
@@ -27,10 +28,7 @@ using ::testing::Not;
 // Long enough for any run of these tests; a program still there afterwards has hung.
 constexpr auto kHangGuard = std::chrono::seconds(60);
 
-std::string ProbePath() {
-  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/tests/qt/ostconvert-probe";
-}
+std::string ProbePath() { return BuildDir() + "/tests/qt/ostconvert-probe"; }
 
 // The program, started with the field's text; its report lines are read as they come.
 class TProgram {

@@ -15,11 +15,10 @@
 
 #include "platform/os.h"
 #include "server_database.h"
+#include "support/settings_writer.h"
 
 namespace ostconvert::win32::test {
 namespace {
-
-const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
 
 // Rows 1..3 with four tags for the first pass and one for the second.
 void CreateThreeRows(const TServerDatabase& db) {
@@ -138,14 +137,8 @@ const std::string kMissingFile =
 // server part (with the settings' wrong credentials replaced by ISC_USER and
 // ISC_PASSWORD): both passes, every row converted, the texts in windows-1251.
 TEST(Cli, ConvertsALocalFileAndAServerName) {
-  const std::string wrong = Here() + "\\wrong-credentials.conf";
-  {
-    const HANDLE h = Inheritable(wrong.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
-    const std::string text = "[connection]\r\nuser_name=nobody\r\npassword=wrongpass\r\n";
-    DWORD n = 0;
-    ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-    ::CloseHandle(h);
-  }
+  const std::string wrong = ostconvert::test::WriteSettingsFile(
+      Here() + "\\wrong-credentials.conf", "[connection]\r\nuser_name=nobody\r\npassword=wrongpass\r\n");
   for (const bool onServer : {false, true}) {
     SCOPED_TRACE(onServer ? "localhost:" : "Z:");
     TServerDatabase db("db.fdb");

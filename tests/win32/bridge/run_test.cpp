@@ -9,54 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "conversion/start.h"
 #include "database/errors.h"
 #include "platform/os.h"
 #include "server_database.h"
-#include "settings/deployment_settings.h"
-#include "support/thrown.h"
-#include "window/window_texts.h"
+#include "support/run_support.h"
 
 namespace ostconvert::win32::test {
 namespace {
 
+using ostconvert::test::ExpectAllEnded;
+using ostconvert::test::TestSettings;
 using ostconvert::test::Thrown;
+using ostconvert::test::TRecordedWindow;
 
-// SYSDBA / masterkey / WIN1251 / empty role, ./fbclient.dll beside this test, dialect 3.
+// The test settings with ./fbclient.dll, the bridge, beside this test.
 std::unique_ptr<TConversionComponents> MakeComponents() {
-  const TDeploymentSettings settings = DeploymentSettingsFromValues(
-      [](const std::string& section, const std::string& key) -> std::optional<std::string> {
-        if (section == "connection" && key == "password") return "masterkey";
-        return std::nullopt;
-      },
-      "test settings");
-  auto c = std::make_unique<TConversionComponents>();
-  ApplyDeploymentSettings(settings, os::ProgramDirectory(), c->pFIBDatabase1);
-  return c;
+  return ostconvert::test::MakeComponents(TestSettings(), os::ProgramDirectory());
 }
-
-// The window's calls in order: "missing", "status TEXT", "Label5 TEXT", "Label6 TEXT".
-struct TRecordedWindow {
-  std::vector<std::string> Calls;
-  TWindowOperations Operations() {
-    TWindowOperations window;
-    window.ShowMissingFileBox = [this] { Calls.push_back("missing"); };
-    window.SetStatusCaption = [this](const std::string& text) { Calls.push_back("status " + text); };
-    window.PassProgress = [this](const TConversionPass& pass, int done, int total) {
-      Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + CounterText(done, total));
-    };
-    window.ProcessPendingMessages = [] {};
-    return window;
-  }
-  std::vector<std::string> CountersOf(const std::string& label) const {
-    std::vector<std::string> texts;
-    for (const std::string& call : Calls)
-      if (call.rfind(label + " ", 0) == 0) texts.push_back(call.substr(label.size() + 1));
-    return texts;
-  }
-};
-
-const char* const kDbtable = "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
 
 // Rows 1..n: "<urlsub>i</urlsub>".
 void CreateWithRows(const TServerDatabase& db, int n) {
@@ -65,13 +34,6 @@ void CreateWithRows(const TServerDatabase& db, int n) {
     statements.push_back("insert into dbtable values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) +
                          "</urlsub>')");
   db.Create(statements);
-}
-
-void ExpectAllEnded(TConversionComponents& c) {
-  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
-  EXPECT_FALSE(c.pFIBTransaction1.Active());
-  EXPECT_FALSE(c.pFIBTransaction2.Active());
-  EXPECT_FALSE(c.pFIBDatabase1.Connected());
 }
 
 const std::string kCyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xa8\xb8\xb9";  // windows-1251

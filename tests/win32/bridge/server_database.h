@@ -16,6 +16,10 @@
 
 namespace ostconvert::win32::test {
 
+// The tests' dbtable: an integer primary key and a text BLOB.
+inline constexpr const char* kDbtable =
+    "create table dbtable (id integer not null primary key, xmldsc blob sub_type text)";
+
 // One fresh database name; the file is removed at the end.
 class TServerDatabase {
  public:

@@ -1,17 +1,13 @@
 // A relative database name is the file the run checked, in the current folder:
 // never an alias of the engine's databases.conf, never a server's name. The
 // command-line program runs as a child in a folder of the test's own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "run_support.h"
+#include "support/child_process.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {
@@ -22,41 +18,13 @@ namespace fs = std::filesystem;
 // databases.conf.
 const char* const kFirebirdRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 
-struct TResult {
-  int ExitCode = -1;
-  std::string Err;
-};
-
-// Runs ostconvert-cli in folder with these arguments; firebirdRoot, when not
-// empty, becomes the child's FIREBIRD.
-TResult RunCliIn(const std::string& folder, const std::string& firebirdRoot, const std::vector<std::string>& args) {
-  const std::string err = folder + "/../stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int n = open("/dev/null", O_RDWR);
-    dup2(n, 0);
-    dup2(n, 1);
-    dup2(e, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    if (!firebirdRoot.empty()) setenv("FIREBIRD", firebirdRoot.c_str(), 1);
-    ExecCli(args);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  TResult r;
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  r.Err = s.str();
-  return r;
-}
-
-std::string Settings(const fx::TempDir& dir) {
-  const std::string path = dir.File("test.conf");
-  std::ofstream(path, std::ios::binary) << "[connection]\npassword=masterkey\n";
-  return path;
+// Runs ostconvert-cli in folder with these arguments, its output in dir;
+// firebirdRoot, when not empty, becomes the child's FIREBIRD.
+TChildResult RunCliIn(const fx::TempDir& dir, const std::string& folder, const std::string& firebirdRoot,
+                      const std::vector<std::string>& args) {
+  TEnvironment environment;
+  if (!firebirdRoot.empty()) environment.push_back({"FIREBIRD", firebirdRoot});
+  return RunChild({args, environment, "", folder}, dir.Path());
 }
 
 const std::vector<fx::Row> kUnconverted{
@@ -83,7 +51,7 @@ TEST(LocalName, RelativeNameThatIsAlsoAnAliasConvertsTheNamedFile) {
     fs::copy_file(e.path(), root / "intl" / e.path().filename());
   std::ofstream(root / "databases.conf") << "base.fdb = " << target << "\n";
 
-  const TResult r = RunCliIn(dir.File("work"), root.string(), {"--settings", Settings(dir), "base.fdb"});
+  const TChildResult r = RunCliIn(dir, dir.File("work"), root.string(), {"--settings", WriteSettings(dir), "base.fdb"});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(fx::Rows(named, kSelect), kConverted);
   EXPECT_EQ(fx::Rows(target, kSelect), kUnconverted);
@@ -103,7 +71,7 @@ TEST(LocalName, RelativeNameThatLooksLikeAServerNameNeverReachesTheServer) {
   fs::create_directories(local.parent_path());
   fs::copy_file(target, local);
 
-  const TResult r = RunCliIn(dir.File("work"), "", {"--settings", Settings(dir), relative});
+  const TChildResult r = RunCliIn(dir, dir.File("work"), "", {"--settings", WriteSettings(dir), relative});
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
   EXPECT_EQ(fx::Rows(target, kSelect), kUnconverted) << r.Err;
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "run_support.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {

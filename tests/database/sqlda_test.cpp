@@ -1,15 +1,13 @@
-// The database layer's pure parts, without an engine: a column's value as text,
-// the row buffer's layout, information replies, and the status vector's clusters.
+// A column's value as text, and the row buffer's layout, without an engine.
+#include "database/sqlda.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "database/info_reply.h"
-#include "database/sqlda.h"
-#include "database/status_vector.h"
 
 namespace ostconvert {
 namespace {
@@ -120,84 +118,6 @@ TEST(LayOutColumns, AlignsEachColumnAndCoercesOthersToText) {
   EXPECT_EQ(da->sqlvar[1].sqltype, SQL_VARYING);
   EXPECT_EQ(da->sqlvar[1].sqllen, kCoercedTextLength);
   EXPECT_EQ(da->sqlvar[1].sqlscale, 0);
-}
-
-TEST(InfoInteger, IsSignedLittleEndian) {
-  EXPECT_EQ(InfoInteger(""), 0);
-  EXPECT_EQ(InfoInteger("\x03"), 3);
-  EXPECT_EQ(InfoInteger("\xff"), -1);
-  EXPECT_EQ(InfoInteger(std::string("\x00\x01", 2)), 256);
-  EXPECT_EQ(InfoInteger(std::string("\x39\x30\x00\x80", 4)), -2147471303LL);
-  EXPECT_EQ(InfoInteger("\xff\xff\xff\xff\xff\xff\xff\x7f"), std::numeric_limits<long long>::max());
-  EXPECT_EQ(InfoInteger("123456789"), std::nullopt);
-}
-
-TEST(InfoReply, FindsAnItemByWalkingTheClusters) {
-  // Two clusters, then the end mark; the first value holds the sought item's byte.
-  const std::string reply = std::string("\x0c\x02\x00\x3e\x00", 5) + std::string("\x3e\x01\x00\x03\x01", 5);
-  EXPECT_EQ(TInfoReply::FindInteger(reply, 0x3e), 3);
-  EXPECT_EQ(TInfoReply::FindInteger(reply, 0x0c), 62);
-  EXPECT_EQ(TInfoReply::Find(reply, 0x15), std::nullopt);
-  // A length past the reply's end, and an item after the end mark, are not read.
-  EXPECT_EQ(TInfoReply::Find(std::string("\x3e\x09\x00\x03", 4), 0x3e), std::nullopt);
-  EXPECT_EQ(TInfoReply::Find(std::string("\x01\x3e\x01\x00\x03", 5), 0x3e), std::nullopt);
-}
-
-TEST(InfoReply, ReadsClustersInOrderAndTellsTheEndFromTruncation) {
-  const std::string completeReply("\x17\x04\x00\x05\x00\x00\x00\x01", 8);
-  TInfoReply complete(completeReply);
-  EXPECT_EQ(complete.NextItem(), 0x17);
-  EXPECT_EQ(complete.IntegerValue(), 5);
-  EXPECT_EQ(complete.NextItem(), std::nullopt);
-  EXPECT_TRUE(complete.Ended());
-  EXPECT_FALSE(complete.Truncated());
-
-  const std::string truncatedReply("\x17\x01\x00\x05\x02", 5);
-  TInfoReply truncated(truncatedReply);
-  EXPECT_EQ(truncated.NextItem(), 0x17);
-  EXPECT_EQ(truncated.IntegerValue(), 5);
-  EXPECT_EQ(truncated.NextItem(), std::nullopt);
-  EXPECT_TRUE(truncated.Truncated());
-  EXPECT_FALSE(truncated.Ended());
-
-  const std::string cutReply("\x17\x01", 2);
-  TInfoReply cut(cutReply);
-  EXPECT_EQ(cut.NextItem(), 0x17);
-  EXPECT_EQ(cut.Value(), std::nullopt);
-  EXPECT_EQ(cut.NextItem(), std::nullopt);
-  EXPECT_FALSE(cut.Ended());
-}
-
-// A status vector filled as the client fills it.
-TStatusVector Vector(const std::vector<ISC_STATUS>& elements) {
-  TStatusVector status;
-  std::copy(elements.begin(), elements.end(), status.Data());
-  return status;
-}
-
-TEST(StatusVector, FindsCodesByTheirClusters) {
-  static const char kText[] = "abc";
-  const auto text = reinterpret_cast<ISC_STATUS>(kText);
-  constexpr ISC_STATUS kA = 335544345L, kB = 335544572L;
-  struct TCase {
-    std::vector<ISC_STATUS> Elements;
-    std::vector<long> Codes;
-  };
-  const TCase cases[] = {
-      {{isc_arg_gds, kA, isc_arg_end}, {kA}},
-      // A counted string is three elements: the code after it is still found.
-      {{isc_arg_gds, kA, isc_arg_cstring, 3, text, isc_arg_gds, kB, isc_arg_end}, {kA, kB}},
-      {{isc_arg_gds, kA, isc_arg_string, text, isc_arg_gds, kB, isc_arg_end}, {kA, kB}},
-      // The same number as an argument, or as a string's length, is no code.
-      {{isc_arg_gds, kA, isc_arg_number, kB, isc_arg_end}, {kA}},
-      {{isc_arg_gds, kA, isc_arg_cstring, kB, text, isc_arg_end}, {kA}},
-      {{isc_arg_gds, kA, isc_arg_end, isc_arg_gds, kB}, {kA}},
-  };
-  for (const TCase& c : cases) {
-    const TStatusVector status = Vector(c.Elements);
-    EXPECT_EQ(status.ErrorCodes(), c.Codes);
-    EXPECT_EQ(status.HasErrorCode(kB), c.Codes.size() == 2);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // ostconvert-cli end to end, as a subprocess: exit codes, what it prints, and the
 // database afterwards.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -14,10 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include "platform/os.h"
-#include "run_support.h"
+#include "support/child_process.h"
+#include "support/engine_support.h"
 #include "window/text_encoding.h"
 
 namespace ostconvert::test {
@@ -27,66 +26,14 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-struct TResult {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-using TEnvironment = std::vector<std::pair<std::string, std::string>>;
-
-// program: a copy of the front end elsewhere, or empty for the build's.
-[[noreturn]] void ExecProgram(const std::vector<std::string>& args, const TEnvironment& env,
-                              const std::string& program = "") {
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  if (program.empty()) ExecCli(args);
-  std::vector<std::string> all{program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
-}
-
-// Runs the program with these arguments, stdout and stderr into files (so that
-// neither is a terminal), with these variables added to its environment.
-TResult RunCli(const fx::TempDir& dir, const std::vector<std::string>& args, const TEnvironment& env = {},
-               const std::string& program = "") {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int n = open("/dev/null", O_RDONLY);
-    dup2(n, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    ExecProgram(args, env, program);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  TResult r;
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadAll(out);
-  r.Err = ReadAll(err);
-  return r;
-}
-
 // Runs the program on a pseudo-terminal; Err is everything it wrote there.
 // onOutput sees the output so far after each read and may signal the program.
-TResult RunOnTerminal(const std::vector<std::string>& args,
-                      const std::function<void(const std::string&, pid_t)>& onOutput = {}) {
+TChildResult RunOnTerminal(const std::vector<std::string>& args,
+                           const std::function<void(const std::string&, pid_t)>& onOutput = {}) {
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) ExecProgram(args, {});
-  TResult r;
+  if (pid == 0) ExecChild({args});
+  TChildResult r;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(master, buffer, sizeof buffer);
@@ -102,20 +49,13 @@ TResult RunOnTerminal(const std::vector<std::string>& args,
   return r;
 }
 
-std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
-  const std::string path = dir.File("test.conf");
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-const char* const kGoodSettings = "[connection]\npassword=masterkey\n";
 const std::string kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
 
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  1 / 1\nГотово\n");
@@ -123,7 +63,7 @@ TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url><url>2</url>"}, {"<url>3</url>"}}));
 
   // Again, with the settings file installed beside the program (and no user's copy).
-  const TResult again = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("no-config")}});
+  const TChildResult again = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("no-config")}});
   EXPECT_EQ(again.ExitCode, 0);
   EXPECT_EQ(again.Err, "Работаем\n'urlsub'-=>'url'  0 / 0\n'url   '-=>'url'  0 / 0\nГотово\n");
 }
@@ -137,7 +77,7 @@ TEST(Cli, CyrillicPathUnderTheCLocale) {
   CreateThreeRowDbtable(db);
   const std::string previous = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
   setenv("LC_ALL", "C", 1);
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   if (previous.empty())
     unsetenv("LC_ALL");
   else
@@ -148,10 +88,10 @@ TEST(Cli, CyrillicPathUnderTheCLocale) {
 
 TEST(Cli, MissingDatabaseFileIsExitTwo) {
   fx::TempDir dir;
-  const std::string settings = WriteSettings(dir, kGoodSettings);
+  const std::string settings = WriteSettings(dir);
   for (const std::string& name : {dir.File("none.fdb"), dir.Path(), std::string()}) {
     SCOPED_TRACE(name);
-    const TResult r = RunCli(dir, {"--settings", settings, name});
+    const TChildResult r = RunCli(dir, {"--settings", settings, name});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Err, "Укажите файл с базой\n");
   }
@@ -168,16 +108,16 @@ TEST(Cli, UsageErrorsAreExitTwo) {
   };
   for (const auto& [args, first] : cases) {
     SCOPED_TRACE(first);
-    const TResult r = RunCli(dir, args);
+    const TChildResult r = RunCli(dir, args);
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_THAT(r.Err, StartsWith(first + kUsageLine));
   }
-  const TResult help = RunCli(dir, {"--help"});
+  const TChildResult help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_THAT(help.Out, StartsWith(kUsageLine));
   for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
     EXPECT_THAT(help.Out, HasSubstr(option)) << option;
-  const TResult version = RunCli(dir, {"--version"});
+  const TChildResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_THAT(version.Out, StartsWith("ostconvert-cli "));
 }
@@ -186,7 +126,7 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   fx::TempDir dir;
   const std::string bogus = dir.File("notes.fdb");
   std::ofstream(bogus) << "no database\n";
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), bogus});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), bogus});
   EXPECT_EQ(r.ExitCode, 1);
   // Neither pass started: no counter line.
   const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
@@ -206,7 +146,7 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::Hold other(fx::ServerName(db));
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery3:\n"));
   EXPECT_THAT(r.Err, HasSubstr("Read conflicts with concurrent update.\n"));
@@ -224,7 +164,7 @@ TEST(Cli, RowsLeftEndTheRunAsAFailure) {
   fx::InsertRow(db, "1", "<urlsub>1</urlsub>");
   fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
   fx::InsertRow(db, "3", "<urlsub>3</urlsub>");
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), db});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err,
             "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  0 / 0\n"
@@ -252,8 +192,8 @@ TEST(Cli, ServerTextsInTheTerminalsUtf8) {
     fx::CreateDbtable(shared, "varchar(10)");
     for (int i = 0; i < 2; ++i) fx::InsertRow(shared, cyrillicId, "<urlsub>1</urlsub>");
 
-    const std::string settings = WriteSettings(dir, std::string(kGoodSettings) + "lc_ctype=" + charset + "\n");
-    const TResult r = RunCli(dir, {"--settings", settings, stopped, shared});
+    const std::string settings = WriteSettings(dir, std::string(kTestSettingsText) + "lc_ctype=" + charset + "\n");
+    const TChildResult r = RunCli(dir, {"--settings", settings, stopped, shared});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(IsValidUtf8(r.Err)) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("\nE_STOP.\nЗапись запрещена.\n"));
@@ -278,7 +218,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
   for (const auto& [text, tail] : cases) {
     SCOPED_TRACE(text);
     const std::string settings = WriteSettings(dir, text);
-    const TResult r = RunCli(dir, {"--settings", settings, db});
+    const TChildResult r = RunCli(dir, {"--settings", settings, db});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_THAT(r.Err, Not(HasSubstr("secret")));
     if (!tail.empty()) {
@@ -287,7 +227,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
       EXPECT_EQ(r.Err, "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n");
     }
   }
-  const TResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
+  const TChildResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_EQ(missing.Err, "Settings file " + dir.File("none.conf") + " does not exist.\n");
 }
@@ -301,14 +241,12 @@ TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
   fx::CreateDbtable(db);
   const std::string bad = "[connection]\npassword=secretpw\nlc_ctyp=UTF8\n";
   const std::string tail = ": line 3: unknown key lc_ctyp in [connection].\n";
-  for (const char* folder : {"xdg/ostconvert", "home/.config/ostconvert"}) {
-    std::filesystem::create_directories(dir.File(folder));
-    std::ofstream(dir.File(folder) + "/ostconvert.conf") << bad;
-  }
-  const TResult xdg = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("xdg")}, {"HOME", dir.File("home")}});
+  for (const char* folder : {"xdg/ostconvert", "home/.config/ostconvert"})
+    WriteSettingsFile(dir.File(folder) + "/ostconvert.conf", bad);
+  const TChildResult xdg = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("xdg")}, {"HOME", dir.File("home")}});
   EXPECT_EQ(xdg.ExitCode, 1);
   EXPECT_EQ(xdg.Err, "Settings file " + dir.File("xdg/ostconvert/ostconvert.conf") + tail);
-  const TResult home = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.File("home")}});
+  const TChildResult home = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.File("home")}});
   EXPECT_EQ(home.ExitCode, 1);
   EXPECT_EQ(home.Err, "Settings file " + dir.File("home/.config/ostconvert/ostconvert.conf") + tail);
 
@@ -317,8 +255,9 @@ TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
   if (os::PathExists(system)) GTEST_SKIP() << system << " is installed on this machine";
   std::filesystem::create_directory(dir.File("prog"));
   std::filesystem::copy_file(CliProgram(), dir.File("prog/ostconvert-cli"));
-  const TResult none = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}},
-                              dir.File("prog/ostconvert-cli"));
+  const TChildResult none = RunChild(
+      {{db}, {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}}, dir.File("prog/ostconvert-cli")},
+      dir.Path());
   EXPECT_EQ(none.ExitCode, 1);
   EXPECT_EQ(none.Err, "No settings file was found; looked at " + dir.File("empty/ostconvert/ostconvert.conf") + ", " +
                           system + ", " + dir.File("prog/ostconvert.conf") + ".\n");
@@ -327,7 +266,7 @@ TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
 // The database is checked before the settings are read.
 TEST(Cli, MissingDatabaseIsReportedBeforeMissingSettings) {
   fx::TempDir dir;
-  const TResult r = RunCli(dir, {"--settings", dir.File("none.conf"), dir.File("none.fdb")});
+  const TChildResult r = RunCli(dir, {"--settings", dir.File("none.conf"), dir.File("none.fdb")});
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_EQ(r.Err, "Укажите файл с базой\n");
 }
@@ -339,11 +278,11 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
   fx::InsertRow(db, "4", "<note>urlsub</note>");  // selected, but nothing to rewrite
-  const std::string settings = WriteSettings(dir, kGoodSettings);
+  const std::string settings = WriteSettings(dir);
   const std::string all = "select id, xmldsc from dbtable order by id";
   const std::vector<fx::Row> before = fx::Rows(db, all);
 
-  const TResult check = RunCli(dir, {"--check", "--settings", settings, db});
+  const TChildResult check = RunCli(dir, {"--check", "--settings", settings, db});
   EXPECT_EQ(check.ExitCode, 3);
   EXPECT_EQ(check.Err,
             "'urlsub'-=>'url'  4 selected, 3 would change\n"
@@ -351,7 +290,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   EXPECT_EQ(fx::Rows(db, all), before);
 
   ASSERT_EQ(RunCli(dir, {"--settings", settings, db}).ExitCode, 0);
-  const TResult after = RunCli(dir, {"--settings", settings, "--check", db});
+  const TChildResult after = RunCli(dir, {"--settings", settings, "--check", db});
   EXPECT_EQ(after.ExitCode, 0);
   EXPECT_EQ(after.Err,
             "'urlsub'-=>'url'  1 selected, 0 would change\n"
@@ -360,7 +299,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   // A check that fails is a failure, as for a conversion; a missing file is 2.
   const std::string bogus = dir.File("notes.fdb");
   std::ofstream(bogus) << "no database\n";
-  const TResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
+  const TChildResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
   EXPECT_EQ(failed.ExitCode, 1);
   EXPECT_THAT(failed.Err, StartsWith("Form1.pFIBDatabase1:\n"));
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
@@ -376,11 +315,11 @@ TEST(Cli, CheckNamesTheRowsTheRunWouldLeave) {
   fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
   fx::InsertRow(db, "7", "<urlsub>a</urlsub>");
   fx::InsertRow(db, "7", "<urlsub>b</urlsub>");
-  const std::string settings = WriteSettings(dir, kGoodSettings);
+  const std::string settings = WriteSettings(dir);
   const std::string all = "select id, xmldsc from dbtable order by id nulls first, xmldsc";
   const std::vector<fx::Row> before = fx::Rows(db, all);
 
-  const TResult check = RunCli(dir, {"--check", "--settings", settings, db});
+  const TChildResult check = RunCli(dir, {"--check", "--settings", settings, db});
   EXPECT_EQ(check.ExitCode, 1);
   EXPECT_EQ(check.Err,
             "'urlsub'-=>'url'  3 selected, 0 would change, 3 would not be written\n"
@@ -391,7 +330,7 @@ TEST(Cli, CheckNamesTheRowsTheRunWouldLeave) {
             "id 7: the id is shared by 2 rows.\n");
   EXPECT_EQ(fx::Rows(db, all), before);
 
-  const TResult run = RunCli(dir, {"--settings", settings, db});
+  const TChildResult run = RunCli(dir, {"--settings", settings, db});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_THAT(run.Err, HasSubstr("3 selected rows were left as they were"));
   EXPECT_EQ(fx::Rows(db, all), before);
@@ -405,7 +344,7 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   CreateThreeRowDbtable(a);
   CreateThreeRowDbtable(b);
   std::ofstream(bogus) << "no database\n";
-  const TResult r = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), a, bogus, b});
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), a, bogus, b});
   EXPECT_EQ(r.ExitCode, 1);
   for (const std::string& db : {a, b})
     EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%url%sub%' or xmldsc like '%url   %'"),
@@ -421,7 +360,7 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   EXPECT_THAT(r.Err, StartsWith(a + ":\nРаботаем\n'urlsub'-=>'url'  3 / 3\n"));
 
   // Done and missing: the missing file decides.
-  const TResult missing = RunCli(dir, {"--settings", WriteSettings(dir, kGoodSettings), a, dir.File("none.fdb")});
+  const TChildResult missing = RunCli(dir, {"--settings", WriteSettings(dir), a, dir.File("none.fdb")});
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file\n"));
 }
@@ -433,7 +372,7 @@ TEST(Cli, TerminalLineIsRewrittenInPlace) {
   fx::CreateDbtable(db);
   fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 200) do begin "
                    "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
-  const TResult r = RunOnTerminal({"--settings", WriteSettings(dir, kGoodSettings), db});
+  const TChildResult r = RunOnTerminal({"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   // The terminal shows "\n" as "\r\n".
   EXPECT_THAT(r.Err, StartsWith("Работаем\r\n\r'urlsub'-=>'url'  1 / 200\033[K"));
@@ -455,9 +394,9 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     fx::Execute(db,
                 {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
                  ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
-    const std::string settings = WriteSettings(dir, kGoodSettings);
+    const std::string settings = WriteSettings(dir);
     bool sent = false;
-    const TResult r = RunOnTerminal({"--settings", settings, db}, [&](const std::string& out, pid_t pid) {
+    const TChildResult r = RunOnTerminal({"--settings", settings, db}, [&](const std::string& out, pid_t pid) {
       if (!sent && out.find(" / " + std::to_string(rows)) != std::string::npos) {
         kill(pid, signal);
         sent = true;
@@ -478,7 +417,7 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc = '<urlsub>' || id || '</urlsub>'"),
               (std::vector<fx::Row>{{std::to_string(rows - converted)}}));
 
-    const TResult rest = RunCli(dir, {"--settings", settings, db});
+    const TChildResult rest = RunCli(dir, {"--settings", settings, db});
     EXPECT_EQ(rest.ExitCode, 0) << rest.Err;
     const std::string left = std::to_string(rows - converted);
     EXPECT_THAT(rest.Err, HasSubstr("'urlsub'-=>'url'  " + left + " / " + left + "\n"));
@@ -507,10 +446,10 @@ TEST_F(CliThroughServer, ServerNamesGoToTheClientAsTheyAre) {
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
     CreateThreeRowDbtable(db);
-    const std::string settings = WriteSettings(dir, kGoodSettings);
-    const TResult check = RunCli(dir, {"--check", "--settings", settings, nameOf(db)});
+    const std::string settings = WriteSettings(dir);
+    const TChildResult check = RunCli(dir, {"--check", "--settings", settings, nameOf(db)});
     EXPECT_EQ(check.ExitCode, 3) << check.Err;
-    const TResult r = RunCli(dir, {"--settings", settings, nameOf(db)});
+    const TChildResult r = RunCli(dir, {"--settings", settings, nameOf(db)});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err, "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  1 / 1\nГотово\n");
     EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
@@ -526,14 +465,15 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   CreateThreeRowDbtable(db);
   const std::string settings = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=wrongpass\n");
   const std::string name = "localhost:" + db;
-  const TResult refused = RunCli(dir, {"--settings", settings, name});
+  const TChildResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_THAT(refused.Err, StartsWith("Работаем\nForm1.pFIBDatabase1:\n"));
   EXPECT_THAT(refused.Err, Not(HasSubstr("wrongpass")));
 
   const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
   const std::string secret = password != nullptr ? password : "masterkey";
-  const TResult r = RunCli(dir, {"--settings", settings, name}, {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", secret}});
+  const TChildResult r =
+      RunCli(dir, {"--settings", settings, name}, {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", secret}});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_THAT(r.Err, Not(HasSubstr(secret)));
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
@@ -561,11 +501,11 @@ TEST_F(CliThroughServer, PasswordEndingInABlankLogsIn) {
 
   const std::string quoted =
       WriteSettings(dir, std::string("[connection]\nuser_name=") + user + "\npassword=\"sec \"\n");
-  const TResult fromSettings = RunCli(dir, {"--check", "--settings", quoted, name});
+  const TChildResult fromSettings = RunCli(dir, {"--check", "--settings", quoted, name});
   EXPECT_EQ(fromSettings.ExitCode, 3) << fromSettings.Err;
 
   const std::string wrong = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=sec\n");
-  const TResult fromEnvironment =
+  const TChildResult fromEnvironment =
       RunCli(dir, {"--settings", wrong, name}, {{"ISC_USER", user}, {"ISC_PASSWORD", "sec "}});
   EXPECT_EQ(fromEnvironment.ExitCode, 0) << fromEnvironment.Err;
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));

@@ -1,9 +1,9 @@
-// The command line's pure parts: which names have a server part, and the
-// progress line's rate and time left.
+// Which database names have a server part and go to the client as they are.
+#include "conversion/database_name.h"
+
 #include <gtest/gtest.h>
 
-#include "cli/terminal_window.h"
-#include "conversion/database_name.h"
+#include <utility>
 
 namespace ostconvert::test {
 namespace {
@@ -38,20 +38,6 @@ TEST(DatabaseName, ServerPartOrLocalFile) {
       {"", false},
   };
   for (const auto& [name, server] : cases) EXPECT_EQ(HasServerPart(name), server) << name;
-}
-
-TEST(ProgressLine, RateAndTimeLeft) {
-  const std::tuple<int, int, double, const char*> cases[] = {
-      {0, 100, 1.0, ""},  // nothing done yet
-      {10, 100, 0.0, ""},
-      {50, 100, 1.0, "50 rows/s, 0:01 left"},
-      {1, 1000, 2.0, "1 rows/s, 33:18 left"},
-      {10, 100000, 1.0, "10 rows/s, 2:46:39 left"},
-      {100, 100, 4.0, "25 rows/s"},  // done: no time left
-      {120, 100, 4.0, "30 rows/s"},  // more rows than counted at the start
-  };
-  for (const auto& [done, total, seconds, expected] : cases)
-    EXPECT_EQ(ProgressRate(done, total, seconds), expected) << done << " " << total << " " << seconds;
 }
 
 }  // namespace

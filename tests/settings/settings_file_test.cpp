@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "platform/errors.h"
+#include "support/settings_writer.h"
 
 namespace ostconvert {
 namespace {
@@ -118,9 +118,7 @@ class SettingsFileOnDisk : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (folder_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return test::WriteSettingsFile((folder_ / name).string(), text);
   }
   std::string FailureOf(const std::string& path) {
     try {

@@ -1,8 +1,4 @@
-#include "run_support.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
+#include "support/run_support.h"
 
 namespace ostconvert::test {
 
@@ -26,15 +22,18 @@ TWindowOperations TRecordedWindow::Operations() {
   return {
       [this] { Calls.push_back("missing"); },
       [this](const std::string& text) { Calls.push_back("status " + text); },
-      [this](const TConversionPass& pass, int done, int total) {
-        Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") +
-                        CounterText(done, total));
-      },
+      [this](const TConversionPass& pass, int done, int total) { Progress(pass, done, total); },
       [this] { Pump(); },
   };
 }
 
 void TRecordedWindow::Pump() { PushCall(Calls, "pump"); }
+
+std::string TRecordedWindow::Progress(const TConversionPass& pass, int done, int total) {
+  const std::string text = CounterText(done, total);
+  Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
+  return text;
+}
 
 void PushCall(std::vector<std::string>& calls, const std::string& call) {
   if (call == "pump" && !calls.empty() && calls.back() == "pump") return;
@@ -46,13 +45,6 @@ std::vector<std::string> TRecordedWindow::CountersOf(const std::string& label) c
   for (const std::string& call : Calls)
     if (call.rfind(label + " ", 0) == 0) texts.push_back(call.substr(label.size() + 1));
   return texts;
-}
-
-void CreateThreeRowDbtable(const std::string& path) {
-  fx::CreateDbtable(path);
-  fx::InsertRow(path, "1", "<urlsub>1</urlsub>");
-  fx::InsertRow(path, "2", "<urlsub>2</urlsub><url   >2</url   >");
-  fx::InsertRow(path, "3", "<urlsub>3</urlsub>");
 }
 
 std::vector<std::string> RunAndRecord(const std::string& fileName, TConversionComponents& components) {
@@ -75,19 +67,11 @@ std::vector<std::string> CallsOfRun(int n1, int n2) {
   return calls;
 }
 
-std::string CliProgram() {
-  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/ostconvert-cli";
-}
-
-void ExecCli(const std::vector<std::string>& args) {
-  std::vector<std::string> all{CliProgram()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
+void ExpectAllEnded(TConversionComponents& c) {
+  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
+  EXPECT_FALSE(c.pFIBTransaction1.Active());
+  EXPECT_FALSE(c.pFIBTransaction2.Active());
+  EXPECT_FALSE(c.pFIBDatabase1.Connected());
 }
 
 }  // namespace ostconvert::test

@@ -7,19 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "database/errors.h"
-#include "run_support.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {
-
-// Nothing of the run is left open.
-void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
-  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
-  EXPECT_FALSE(c.pFIBTransaction1.Active());
-  EXPECT_FALSE(c.pFIBTransaction2.Active());
-  EXPECT_FALSE(c.pFIBDatabase1.Connected());
-  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
-}
 
 struct TSharedId {
   const char* Name;
@@ -181,10 +172,8 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   auto c = MakeComponents();
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
-  operations.PassProgress = [&](const TConversionPass&, int done, int total) {
-    const std::string text = CounterText(done, total);
-    window.Calls.push_back("Label5 " + text);
-    if (text == "1 / 3") fx::Execute(db, t.Statements);
+  operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
+    if (window.Progress(pass, done, total) == "1 / 3") fx::Execute(db, t.Statements);
   };
   const std::string failure = FailureOf([&] {
     if (throughServer)
@@ -215,9 +204,7 @@ TEST(WriteBack, RowRenumberedMeanwhileIsConvertedByTheNextRun) {
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
   operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
-    const std::string text = CounterText(done, total);
-    window.Calls.push_back((pass.CounterLabel == TCounterLabel::Label5 ? "Label5 " : "Label6 ") + text);
-    if (text == "1 / 3") fx::Execute(db, {"update dbtable set id = 30 where id = 3"});
+    if (window.Progress(pass, done, total) == "1 / 3") fx::Execute(db, {"update dbtable set id = 30 where id = 3"});
   };
   const auto e = Thrown<ERowsLeft>([&] { RunConversion(db, *c, operations); });
   ASSERT_TRUE(e);
@@ -354,9 +341,8 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
   bool shut = false;
-  operations.PassProgress = [&](const TConversionPass&, int done, int total) {
-    const std::string text = CounterText(done, total);
-    window.Calls.push_back("Label5 " + text);
+  operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
+    window.Progress(pass, done, total);
     if (!shut) {
       shut = true;
       fx::Execute(db, {"delete from mon$attachments where mon$attachment_id <> current_connection"});

@@ -1,12 +1,10 @@
-// Parameter lines and blocks byte for byte, named parameters, and the message
-// composed from a status vector.
+// Parameter lines and the connection's and the transaction's parameter blocks,
+// byte for byte.
+#include "database/parameter_blocks.h"
+
 #include <gtest/gtest.h>
 
-#include "conversion/passes.h"
 #include "database/errors.h"
-#include "database/parameter_blocks.h"
-#include "database/sql_params.h"
-#include "database/status_vector.h"
 
 namespace ostconvert {
 namespace {
@@ -72,52 +70,6 @@ TEST(ParamLine, IsReadByTheLineRules) {
     EXPECT_EQ(got->Key, c.Expected->Key);
     EXPECT_EQ(got->Value, c.Expected->Value);
   }
-}
-
-struct TSqlCase {
-  std::string Sql;
-  std::string Text;
-  std::vector<std::string> Names;
-};
-
-TEST(NamedParams, AreFoundOutsideQuotesAndComments) {
-  const TSqlCase cases[] = {
-      {RowUpdateSql, "update dbtable set xmldsc=? where id=?;", {"xmldsc", "id"}},
-      {"select ':a' from t where b=:b", "select ':a' from t where b=?", {"b"}},
-      {"select \":a\" from t where b = :B_1$", "select \":a\" from t where b = ?", {"B_1$"}},
-      {"select 'it''s :a' from t where :x = 1", "select 'it''s :a' from t where ? = 1", {"x"}},
-      {"select 1 -- :a\r\nfrom t where c=:c", "select 1 -- :a\r\nfrom t where c=?", {"c"}},
-      {"select /* :a\n:b */ :d from t", "select /* :a\n:b */ ? from t", {"d"}},
-      {"where a=:p or b=:p", "where a=? or b=?", {"p", "p"}},
-      {"select a: from t", "select a: from t", {}},
-      {"select 'open :a", "select 'open :a", {}},
-  };
-  for (const TSqlCase& c : cases) {
-    SCOPED_TRACE(c.Sql);
-    const TParsedSql parsed = ReplaceNamedParams(c.Sql);
-    EXPECT_EQ(parsed.Text, c.Text);
-    EXPECT_EQ(parsed.ParamNames, c.Names);
-  }
-}
-
-TEST(ErrorMessage, IsComposedLineByLine) {
-  EXPECT_EQ(ComposeErrorMessage(
-                "Form1.pFIBQuery2", "deadlock",
-                {"deadlock", "update conflicts with concurrent update", "", "concurrent transaction number is 17"}),
-            "Form1.pFIBQuery2:\r\n"
-            "Deadlock.\r\n"
-            "Deadlock.\r\n"
-            "Update conflicts with concurrent update.\r\n"
-            "Concurrent transaction number is 17.\r\n");
-  // "\n" pairs (backslash, n) vanish from the SQL message; a line that ends in "."
-  // keeps its one; a line that starts with anything but a-z keeps its start.
-  EXPECT_EQ(ComposeErrorMessage("Form1.pFIBQuery1", "Unsuccessful\\nexecution.",
-                                {"-Table unknown",
-                                 "\xc0"
-                                 "bc"}),
-            "Form1.pFIBQuery1:\r\nUnsuccessfulexecution.\r\n-Table unknown.\r\n\xc0"
-            "bc.\r\n");
-  EXPECT_EQ(ComposeErrorMessage("Form1.pFIBDatabase1", "\\n\\n", {}), "Form1.pFIBDatabase1:\r\n");
 }
 
 }  // namespace

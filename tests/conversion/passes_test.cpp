@@ -1,7 +1,7 @@
 // The tag rewrite, as one table of cases.
-#include <gtest/gtest.h>
-
 #include "conversion/passes.h"
+
+#include <gtest/gtest.h>
 
 namespace ostconvert {
 namespace {

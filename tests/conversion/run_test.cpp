@@ -1,7 +1,7 @@
 // Runs of the conversion against database files made by the tests.
 #include <gtest/gtest.h>
 
-#include "run_support.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {
@@ -14,16 +14,6 @@ struct TColumnTypes {
   std::string XmldscType;
   std::vector<std::string> Ids;  // literal texts of the ids of rows 0..5
 };
-
-// Compares large texts without printing them: where they part, and their lengths.
-::testing::AssertionResult SameBytes(const fx::Value& got, const std::string& expected) {
-  if (!got) return ::testing::AssertionFailure() << "NULL";
-  if (*got == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < got->size() && at < expected.size() && (*got)[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "differs at byte " << at << "; lengths " << got->size() << " and "
-                                       << expected.size();
-}
 
 void PrintTo(const TColumnTypes& t, std::ostream* os) { *os << t.Name; }
 

@@ -1,16 +1,16 @@
 // The deployment settings: defaults, checks and the installed copy (the file
 // reader's own table is settings_file_test.cpp).
+#include "settings/deployment_settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <map>
 
-#include "fixture.h"
 #include "platform/errors.h"
-#include "run_support.h"
-#include "settings/deployment_settings.h"
 #include "settings/settings_file.h"
+#include "support/thrown.h"
 
 namespace ostconvert {
 namespace {

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "settings/settings_file.h"
+#include "support/settings_writer.h"
 #include "support/thrown.h"
 
 namespace ostconvert {
@@ -79,10 +79,7 @@ TEST(SettingsLocations, TheFirstPlaceThatExistsIsRead) {
                     beside = dir.File("prog/ostconvert.conf");
   ASSERT_EQ(places, (std::vector<std::string>{user, system, beside}));
 
-  auto put = [](const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << "[connection]\npassword=" << path << "\n";
-  };
+  auto put = [](const std::string& path) { test::WriteSettingsFile(path, "[connection]\npassword=" + path + "\n"); };
   auto remove = [](const std::string& path) { std::filesystem::remove(path); };
 
   put(beside);

@@ -12,24 +12,13 @@
 #include <fstream>
 
 #include "database/errors.h"
-#include "run_support.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Nothing of the failed run is left open.
-void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
-  EXPECT_FALSE(c.pFIBQuery1.IsOpen());
-  EXPECT_FALSE(c.pFIBTransaction1.Active());
-  EXPECT_FALSE(c.pFIBTransaction2.Active());
-  EXPECT_FALSE(c.pFIBDatabase1.Connected());
-  if (!db.empty()) {
-    EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
-  }
-}
 
 std::string DbWithRows(const fx::TempDir& dir, int rows, const std::string& xmldscType = "blob sub_type text",
                        const std::vector<std::string>& extraDdl = {}) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "database/errors.h"
-#include "run_support.h"
+#include "support/engine_support.h"
 
 namespace ostconvert::test {
 namespace {
@@ -62,15 +62,6 @@ std::string AroundTags(const std::string& v, bool bothPasses, bool converted) {
   const std::string open2 = converted ? "<url>" : "<url   >", close2 = converted ? "</url>" : "</url   >";
   const std::string first = bothPasses ? "\xb9" + open + "\x88" + v + "\x97" + close + "\xff" : std::string();
   return v + first + v + open2 + "\xe0" + close2 + v;
-}
-
-// Compares texts without printing them: where they part, and their lengths.
-::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
-  if (got == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "differs at byte " << at << "; lengths " << got.size() << " and "
-                                       << expected.size();
 }
 
 // The stored bytes, past every character set.

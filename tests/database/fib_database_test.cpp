@@ -1,0 +1,131 @@
+// The connection on its own, against the real engine: attaching, its name,
+// closing (also after the server dropped it), forced close and destruction.
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <optional>
+
+#include "connection_fixture.h"
+#include "database/client_library.h"
+#include "database/status_vector.h"
+
+namespace ostconvert::test {
+namespace {
+
+TEST_F(Connection, OpenTwiceAttachesOnceAndReadsNoSettingsAgain) {
+  Open();
+  c->pFIBDatabase1.DBParams = {"no_such_key=1"};
+  c->pFIBDatabase1.Open();
+  EXPECT_TRUE(c->pFIBDatabase1.Connected());
+  EXPECT_FALSE(c->pFIBDatabase1.IsRemote());
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 1);
+  c->pFIBDatabase1.Close();
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  EXPECT_EQ(FailureOf([&] { c->pFIBDatabase1.Open(); }), "DPB Constant (no_such_key) is unknown.");
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+}
+
+TEST_F(Connection, DBNameChangesOnlyWhileClosed) {
+  Open();
+  c->pFIBDatabase1.SetDBName(db);  // the same name: nothing happens
+  EXPECT_EQ(FailureOf([&] { c->pFIBDatabase1.SetDBName(dir.File("other.fdb")); }),
+            "Cannot perform operation -- DB is currently open.");
+  EXPECT_EQ(c->pFIBDatabase1.DBName(), db);
+  EXPECT_TRUE(c->pFIBDatabase1.Connected());
+  c->pFIBDatabase1.Close();
+  c->pFIBDatabase1.SetDBName(dir.File("other.fdb"));
+  EXPECT_EQ(c->pFIBDatabase1.DBName(), dir.File("other.fdb"));
+
+  c->pFIBDatabase1.SetDBName("");
+  EXPECT_EQ(FailureOf([&] { c->pFIBDatabase1.Open(); }), "Database name is missing.");
+}
+
+// A connection that the server has dropped closes without a word, and the next
+// Open attaches anew.
+TEST_F(Connection, CloseAfterTheAttachmentWasKilled) {
+  Open();
+  c->pFIBTransaction1.SetActive(true);
+  SetText(c->pFIBQuery1, "select id from dbtable");
+  c->pFIBQuery1.ExecQuery();
+  fx::Execute(db,
+              {"delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"});
+  c->pFIBDatabase1.Close();
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_FALSE(c->pFIBTransaction1.Active());
+  EXPECT_FALSE(c->pFIBQuery1.IsOpen());
+  EXPECT_FALSE(c->pFIBQuery1.Prepared());
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(0, 0));
+}
+
+// A connection that the server has dropped: Close lets the client go of every
+// statement that stood on it, embedded and through the server. The client clears
+// a statement's handle where it was given (isc_dsql_alloc_statement2) when it lets
+// go of it; had Close only forgotten the handles, it would do so at exit, into
+// components long gone.
+TEST_F(Connection, CloseAfterTheAttachmentWasKilledLeavesTheClientNoStatement) {
+  for (const bool throughServer : {false, true}) {
+    if (throughServer && !fx::ServerTestsEnabled()) continue;
+    SCOPED_TRACE(throughServer ? "through the server" : "embedded");
+    std::optional<fx::Hold> server;
+    if (throughServer) server.emplace(fx::ServerName(db));
+    Open();
+    ASSERT_EQ(c->pFIBDatabase1.IsRemote(), throughServer);
+    const TFbClient& client = c->pFIBDatabase1.Client();
+    isc_stmt_handle statement = 0;
+    TStatusVector status;
+    client.isc_dsql_alloc_statement2(status.Data(), c->pFIBDatabase1.Handle(), &statement);
+    ASSERT_FALSE(status.Failed());
+    ASSERT_NE(statement, 0u);
+    fx::Execute(db,
+                {"delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"});
+    c->pFIBDatabase1.Close();
+    EXPECT_FALSE(c->pFIBDatabase1.Connected());
+    EXPECT_EQ(statement, 0u) << "the client still holds the statement";
+    if (statement != 0) {
+      TStatusVector ignored;
+      client.isc_dsql_free_statement(ignored.Data(), &statement, DSQL_drop);
+    }
+  }
+}
+
+// Destroying the components rolls back what is active and detaches, silently.
+TEST_F(Connection, DestructionRollsBackAndDetaches) {
+  Open();
+  c->pFIBTransaction2.SetActive(true);
+  SetText(c->pFIBQuery2, RowUpdateSql);
+  c->pFIBQuery2.SetParamAsString("xmldsc", "pending");
+  c->pFIBQuery2.SetParamAsString("id", "1");
+  c->pFIBQuery2.ExecQuery();
+  c.reset();
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  EXPECT_EQ(fx::XmldscOf(db, "1"), "old");
+}
+
+// The forced close ends everything by rollback, whatever the transactions would
+// do at Close, and leaves nothing open.
+TEST_F(Connection, CloseForcedRollsBackEverythingAndDetaches) {
+  Open();
+  c->pFIBTransaction1.TimeoutAction = TACommit;
+  c->pFIBTransaction2.TimeoutAction = TACommit;
+  c->pFIBTransaction1.SetActive(true);
+  c->pFIBTransaction2.SetActive(true);
+  SetText(c->pFIBQuery1, "select id from dbtable");
+  c->pFIBQuery1.ExecQuery();
+  SetText(c->pFIBQuery2, RowUpdateSql);
+  c->pFIBQuery2.SetParamAsString("xmldsc", "pending");
+  c->pFIBQuery2.SetParamAsString("id", "1");
+  c->pFIBQuery2.ExecQuery();
+  c->pFIBDatabase1.CloseForced();
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_FALSE(c->pFIBTransaction1.Active());
+  EXPECT_FALSE(c->pFIBTransaction2.Active());
+  EXPECT_FALSE(c->pFIBQuery1.IsOpen());
+  EXPECT_FALSE(c->pFIBQuery1.Prepared());
+  EXPECT_FALSE(c->pFIBQuery2.Prepared());
+  EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  EXPECT_EQ(fx::XmldscOf(db, "1"), "old");
+  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(0, 0));
+}
+
+}  // namespace
+}  // namespace ostconvert::test

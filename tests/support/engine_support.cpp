@@ -1,0 +1,36 @@
+#include "support/engine_support.h"
+
+namespace ostconvert::test {
+
+void CreateThreeRowDbtable(const std::string& path) {
+  fx::CreateDbtable(path);
+  fx::InsertRow(path, "1", "<urlsub>1</urlsub>");
+  fx::InsertRow(path, "2", "<urlsub>2</urlsub><url   >2</url   >");
+  fx::InsertRow(path, "3", "<urlsub>3</urlsub>");
+}
+
+void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
+  ExpectAllEnded(c);
+  if (!db.empty()) {
+    EXPECT_EQ(fx::OtherAttachmentCount(db), 0);
+  }
+}
+
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << "differs at byte " << at << "; lengths " << got.size() << " and "
+                                       << expected.size();
+}
+
+::testing::AssertionResult SameBytes(const fx::Value& got, const std::string& expected) {
+  if (!got) return ::testing::AssertionFailure() << "NULL";
+  return SameBytes(*got, expected);
+}
+
+std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
+  return WriteSettingsFile(dir.File("test.conf"), text);
+}
+
+}  // namespace ostconvert::test
