@@ -140,6 +140,39 @@ TEST(Run, LargeTextsAndManySegmentBlobs) {
   EXPECT_EQ(window.CountersOf("Label6").back(), "1 / 1");
 }
 
+// Texts around the lengths where the road of a row's text changes: up to 32,765
+// stored bytes it comes with the row's read, beyond from its BLOB; up to 32,767
+// bytes it goes back as a text parameter, beyond as a BLOB of ours. Each comes
+// back whole, embedded and through the server.
+class TextLengths : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TextLengths, AroundTheInlineAndParameterLimitsEveryByteComesBack) {
+  const bool throughServer = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  const std::string db = throughServer ? fx::ServerName(file) : file;
+  fx::CreateDbtable(file, "integer not null primary key");
+  const std::string tag = "<urlsub>x</urlsub>";  // 6 bytes shorter once rewritten
+  const size_t lengths[] = {32765, 32766, 32767, 32773, 32774, 65535, 65536};
+  for (size_t i = 0; i < std::size(lengths); ++i)
+    fx::InsertRow(file, std::to_string(i + 1), tag + std::string(lengths[i] - tag.size(), '\xff'));
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  if (throughServer)
+    RunConversionAsNamed(db, *c, window.Operations());
+  else
+    RunConversion(file, *c, window.Operations());
+  EXPECT_EQ(window.Calls.back(), "status Готово");
+  for (size_t i = 0; i < std::size(lengths); ++i)
+    EXPECT_TRUE(SameBytes(fx::XmldscOf(file, std::to_string(i + 1)),
+                          "<url>x</url>" + std::string(lengths[i] - tag.size(), '\xff')))
+        << lengths[i] << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TextLengths, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
+
 // Pass 2 reads what pass 1 committed; a reading snapshot from before pass 1 would
 // write the old text back over pass 1's work.
 TEST(Run, PassTwoSeesPassOnesWrites) {
