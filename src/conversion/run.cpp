@@ -38,13 +38,8 @@ TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConv
   }
   TpFIBQuery& update = c.pFIBQuery2;
   update.SetParamAsString("xmldsc", RewriteTags(std::move(current.Text), pass));
-  try {
-    SetIdParam(update, row);
-    update.ExecQuery();
-  } catch (const ERowNotWritable& e) {
-    transaction.Rollback();
-    return TRowOutcome::LeftBecause(Reason(e.what()));
-  }
+  SetIdParam(update, row);
+  update.ExecQuery();
   if (!run.IdIsUnique) {
     // Another connection may have committed a row with the same id since the read.
     const long changed = update.RowsAffected();
