@@ -197,11 +197,16 @@ void PrintRelayFigures(const DelayRelay& relay, const TRelayFigures& primary, co
     std::printf("\n    ours in the row loop alone: %.2f per row (%lld for %lld rows)\n", PerLoopRow(s.f.oursLoop),
                 s.f.oursLoop.Trips, s.f.oursLoop.Rows);
   }
-  for (const Set& s : sets) {
-    if (s.f.set == nullptr) continue;
+  // The ratio's target is the product's schema, id the primary key. Without a
+  // unique key a row costs ours 5 round trips to the floor's 8, which bounds the
+  // ratio near 1.6 from below: its figure is shown, not judged.
+  if (primary.set != nullptr)
     std::printf("  target: ours at %.2f of the floor, no count, or better through the relay (%s): %.3f, %s\n",
-                kTargetRelayRatio, s.f.set->label.c_str(), s.f.overFloor, Verdict(s.f.overFloor >= kTargetRelayRatio));
-  }
+                kTargetRelayRatio, primary.set->label.c_str(), primary.overFloor,
+                Verdict(primary.overFloor >= kTargetRelayRatio));
+  if (notUnique.set != nullptr)
+    std::printf("  (%s: %.3f; 5 round trips a row to the floor's 8 hold it near 1.6, so it is not judged)\n",
+                notUnique.set->label.c_str(), notUnique.overFloor);
   for (const Set& s : sets) {
     if (s.f.set == nullptr) continue;
     // Judged on the row loop: what a run spends once is not a row's.
