@@ -187,7 +187,7 @@ std::string FileBytes(const std::string& path) {
 TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
   fx::TempDir dir;
   const std::string db = dir.File("killed.fdb");
-  const Texts original = MakeDatabase(db, Column::Blob, 2400, 2000);
+  const Texts original = MakeDatabase(db, Column::Blob, 6000, 2000);
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(20, 700);
