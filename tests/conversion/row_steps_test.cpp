@@ -28,9 +28,10 @@ const TSharedId kSharedIds[] = {
 
 class SharedId : public ::testing::TestWithParam<TSharedId> {};
 
-// The update "where id=" of the selected row would also hit a row that was never
-// selected: it is rolled back, both rows keep their texts, the rows around them
-// are converted, and the run ends saying which row it left.
+// The selected row's id finds a row that was never selected too: the row's read
+// (or the update's row count) says so, nothing is written, both rows keep their
+// texts, the rows around them are converted, and the run ends saying which row
+// it left.
 TEST_P(SharedId, UpdateOfSeveralRowsIsRolledBackAndTheRowLeft) {
   const TSharedId& t = GetParam();
   fx::TempDir dir;
@@ -164,7 +165,7 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  const std::string db = throughServer ? fx::ServerName(file) : file;
+  const std::string db = DatabaseName(file, throughServer);
   fx::CreateDbtable(file, "integer not null primary key");
   for (int i = 1; i <= 3; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::InsertRow(file, "4", "other");
@@ -175,12 +176,7 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
     if (window.Progress(pass, done, total) == "1 / 3") fx::Execute(db, t.Statements);
   };
-  const std::string failure = FailureOf([&] {
-    if (throughServer)
-      RunConversionAsNamed(db, *c, operations);
-    else
-      RunConversion(file, *c, operations);
-  });
+  const std::string failure = FailureOf([&] { RunOn(db, *c, operations); });
   EXPECT_EQ(failure, t.Gone);
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
   EXPECT_EQ(window.Calls.back() == "status Готово", std::string(t.Gone).empty());
@@ -334,7 +330,7 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  const std::string db = throughServer ? fx::ServerName(file) : file;
+  const std::string db = DatabaseName(file, throughServer);
   fx::CreateDbtable(file);
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   auto c = MakeComponents();
@@ -348,12 +344,7 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
       fx::Execute(db, {"delete from mon$attachments where mon$attachment_id <> current_connection"});
     }
   };
-  const auto e = Thrown<EFIBInterBaseError>([&] {
-    if (throughServer)
-      RunConversionAsNamed(db, *c, operations);
-    else
-      RunConversion(db, *c, operations);
-  });
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, operations); });
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->HasErrorCode(isc_att_shutdown)) << e->what();
   EXPECT_FALSE(c->pFIBDatabase1.Connected());

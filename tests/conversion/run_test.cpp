@@ -151,7 +151,7 @@ TEST_P(TextLengths, AroundTheInlineAndParameterLimitsEveryByteComesBack) {
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  const std::string db = throughServer ? fx::ServerName(file) : file;
+  const std::string db = DatabaseName(file, throughServer);
   fx::CreateDbtable(file, "integer not null primary key");
   const std::string tag = "<urlsub>x</urlsub>";  // 6 bytes shorter once rewritten
   const size_t lengths[] = {32765, 32766, 32767, 32773, 32774, 65535, 65536};
@@ -159,10 +159,7 @@ TEST_P(TextLengths, AroundTheInlineAndParameterLimitsEveryByteComesBack) {
     fx::InsertRow(file, std::to_string(i + 1), tag + std::string(lengths[i] - tag.size(), '\xff'));
   auto c = MakeComponents();
   TRecordedWindow window;
-  if (throughServer)
-    RunConversionAsNamed(db, *c, window.Operations());
-  else
-    RunConversion(file, *c, window.Operations());
+  RunOn(db, *c, window.Operations());
   EXPECT_EQ(window.Calls.back(), "status Готово");
   for (size_t i = 0; i < std::size(lengths); ++i)
     EXPECT_TRUE(SameBytes(fx::XmldscOf(file, std::to_string(i + 1)),

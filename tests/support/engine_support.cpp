@@ -1,5 +1,7 @@
 #include "support/engine_support.h"
 
+#include "conversion/database_name.h"
+
 namespace ostconvert::test {
 
 void CreateThreeRowDbtable(const std::string& path) {
@@ -31,6 +33,17 @@ void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
 
 std::string WriteSettings(const fx::TempDir& dir, const std::string& text) {
   return WriteSettingsFile(dir.File("test.conf"), text);
+}
+
+std::string DatabaseName(const std::string& file, bool throughServer) {
+  return throughServer ? fx::ServerName(file) : file;
+}
+
+void RunOn(const std::string& database, TConversionComponents& c, const TWindowOperations& window) {
+  if (HasServerPart(database))
+    RunConversionAsNamed(database, c, window);
+  else
+    RunConversion(database, c, window);
 }
 
 }  // namespace ostconvert::test

@@ -28,6 +28,13 @@ void ExpectAllEnded(TConversionComponents& c, const std::string& db);
 // The same for a column's value; NULL is no text.
 ::testing::AssertionResult SameBytes(const fx::Value& got, const std::string& expected);
 
+// The database of a test that runs embedded or through the loopback server:
+// the file, or its name through the server.
+std::string DatabaseName(const std::string& file, bool throughServer);
+// The run on such a name: RunConversion on a file, RunConversionAsNamed on a
+// name with a server part.
+void RunOn(const std::string& database, TConversionComponents& c, const TWindowOperations& window);
+
 // A settings file of this text, test.conf in dir; returns its path.
 std::string WriteSettings(const fx::TempDir& dir, const std::string& text = kTestSettingsText);
 
