@@ -100,12 +100,17 @@ Sqlda::Sqlda(short n) : storage_((XSQLDA_LENGTH(std::max<short>(n, 1)) + sizeof(
   get()->sqln = std::max<short>(n, 1);
 }
 
-ISC_QUAD WriteBlob(isc_db_handle& db, isc_tr_handle& tr, const std::string& text, unsigned short segment) {
+ISC_QUAD WriteBlob(isc_db_handle& db, isc_tr_handle& tr, const std::string& text, unsigned short segment,
+                   BlobKind kind) {
   if (segment == 0 || segment > kMaxSegment) segment = kMaxSegment;
   ISC_STATUS_ARRAY status{};
   isc_blob_handle blob = 0;
   ISC_QUAD id{};
-  isc_create_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
+  const char streamBpb[] = {isc_bpb_version1, isc_bpb_type, 1, isc_bpb_type_stream};
+  if (kind == BlobKind::Stream)
+    isc_create_blob2(status, &db, &tr, &blob, &id, sizeof streamBpb, streamBpb);
+  else
+    isc_create_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
   Check(status, "create blob");
   for (size_t pos = 0; pos < text.size(); pos += segment) {
     const auto n = static_cast<unsigned short>(std::min<size_t>(segment, text.size() - pos));

@@ -65,9 +65,13 @@ class Sqlda {
 
 constexpr unsigned short kMaxSegment = 32767;
 
-// A new BLOB holding the text, written in segments of at most `segment` bytes
-// (1..32767; a small size makes a BLOB of many segments). A failed write cancels it.
-ISC_QUAD WriteBlob(isc_db_handle& db, isc_tr_handle& tr, const std::string& text, unsigned short segment = kMaxSegment);
+enum class BlobKind { Segmented, Stream };
+
+// A new BLOB holding the text, written in pieces of at most `segment` bytes
+// (1..32767; a small size makes a segmented BLOB of many segments). A stream BLOB
+// keeps no segment boundaries: its reader gets whole buffers. A failed write cancels it.
+ISC_QUAD WriteBlob(isc_db_handle& db, isc_tr_handle& tr, const std::string& text, unsigned short segment = kMaxSegment,
+                   BlobKind kind = BlobKind::Segmented);
 
 // The BLOB's text, all segments joined. The handle is closed on failure too.
 void ReadBlob(isc_db_handle& db, isc_tr_handle& tr, ISC_QUAD id, std::string& text);

@@ -234,7 +234,7 @@ TEST(RunFailure, FetchFailingWithAnInvalidCursorIsNoEndOfTheRows) {
   fx::TempDir dir;
   const std::string db = DbWithRows(dir, 5);
   TDeploymentSettings settings = TestSettings();
-  settings.LibraryName = FETCH_FAULT_CLIENT;
+  settings.LibraryName = FAULT_CLIENT;
   auto c = MakeComponents(settings);
   setenv("OSTCONVERT_FAILING_FETCH", "3", 1);  // the selection's third row
   TRecordedWindow window;

@@ -108,8 +108,9 @@ TEST(Run, SecondRunAndEmptyTableWriteNoCounters) {
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
 }
 
-// Texts beyond what one segment or one text parameter can carry, and a BLOB
-// stored as thousands of tiny segments, come back whole.
+// Texts beyond what one segment or one text parameter can carry, a BLOB stored
+// as thousands of tiny segments, and a stream BLOB (whose reads fill the whole
+// buffer and say "more to come"), come back whole.
 TEST(Run, LargeTextsAndManySegmentBlobs) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
@@ -127,6 +128,8 @@ TEST(Run, LargeTextsAndManySegmentBlobs) {
   fx::InsertRow(db, "3", std::string(20000, 'u'));
   fx::Execute(db, {"update dbtable set xmldsc = replace(xmldsc, 'u', '<urlsub>' || ascii_char(207)) where id = 3"});
   ASSERT_GT(fx::BlobSegmentCount(db, "select xmldsc from dbtable where id = 3"), 1000);
+  std::string stream = "<urlsub>s</urlsub>" + std::string(200011 - 36, '\xe9') + "<urlsub>e</urlsub>";
+  fx::InsertRow(db, "4", stream, fx::kStreamBlob);
 
   auto c = MakeComponents();
   TRecordedWindow window;
@@ -136,7 +139,8 @@ TEST(Run, LargeTextsAndManySegmentBlobs) {
   std::string third;
   for (int i = 0; i < 20000; ++i) third += "<url>\xcf";
   EXPECT_TRUE(SameBytes(fx::XmldscOf(db, "3"), third));
-  EXPECT_EQ(window.CountersOf("Label5").back(), "3 / 3");
+  EXPECT_TRUE(SameBytes(fx::XmldscOf(db, "4"), "<url>s</url>" + std::string(200011 - 36, '\xe9') + "<url>e</url>"));
+  EXPECT_EQ(window.CountersOf("Label5").back(), "4 / 4");
   EXPECT_EQ(window.CountersOf("Label6").back(), "1 / 1");
 }
 
