@@ -4,7 +4,11 @@
 // ERowsLeft; a row changed by another connection meanwhile is written from its
 // current version, or named when it is gone; every id type finds its row again;
 // a stop request ends the run cleanly.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "database/errors.h"
 #include "support/engine_support.h"
@@ -354,6 +358,216 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LostConnection, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
+
+// Another connection's statements, run by the fault client on an attachment of
+// its own right before the run's N-th call of a client function: inside a row's
+// transaction, where the window's operations cannot reach.
+class TOtherConnectionAt {
+ public:
+  TOtherConnectionAt(const std::string& function, const std::string& statement, int at, const std::string& db,
+                     const std::string& sql) {
+    setenv("OSTCONVERT_HOOK_CALL", function.c_str(), 1);
+    setenv("OSTCONVERT_HOOK_STATEMENT", statement.c_str(), 1);
+    setenv("OSTCONVERT_HOOK_AT", std::to_string(at).c_str(), 1);
+    setenv("OSTCONVERT_HOOK_DB", db.c_str(), 1);
+    setenv("OSTCONVERT_HOOK_SQL", sql.c_str(), 1);
+    setenv("OSTCONVERT_HOOK_LOG", log_.File("hook.log").c_str(), 1);
+  }
+  ~TOtherConnectionAt() {
+    for (const char* name : {"OSTCONVERT_HOOK_CALL", "OSTCONVERT_HOOK_STATEMENT", "OSTCONVERT_HOOK_AT",
+                             "OSTCONVERT_HOOK_DB", "OSTCONVERT_HOOK_SQL", "OSTCONVERT_HOOK_LOG"})
+      unsetenv(name);
+  }
+  // "ok" once the statements were committed; otherwise what they failed with.
+  std::string Log() const {
+    std::ifstream in(log_.File("hook.log"));
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+ private:
+  fx::TempDir log_;
+};
+
+std::unique_ptr<TConversionComponents> ComponentsOnTheFaultClient() {
+  TDeploymentSettings settings = TestSettings();
+  settings.LibraryName = FAULT_CLIENT;
+  return MakeComponents(settings);
+}
+
+const char* const kShutDownOthers = "delete from mon$attachments where mon$attachment_id <> current_connection";
+
+// dbtable(id, xmldsc) with rows 1..3 "<urlsub>N</urlsub>" and what else the case needs.
+std::string ThreeRowDb(const fx::TempDir& dir, bool throughServer, const std::vector<std::string>& ddl = {},
+                       const std::string& xmldscType = "blob sub_type text") {
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file, "integer", xmldscType);
+  if (!ddl.empty()) fx::Execute(file, ddl);
+  for (int i = 1; i <= 3; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  return DatabaseName(file, throughServer);
+}
+
+std::string WayName(bool throughServer) { return throughServer ? "through_the_server" : "embedded"; }
+
+// Another connection commits a second row with the row's id between the row's
+// locked read and its update: the update's row count says 2, the update is
+// rolled back and the row left, so neither row's text is written into the other.
+// Only a unique key on id alone makes that impossible, so anything less (no
+// index, an index that is not unique, a unique key on id and another column)
+// has the count checked.
+struct TNotUnique {
+  const char* Name;
+  std::vector<std::string> Ddl;
+  const char* Insert;  // the other connection's row with id 2
+};
+
+void PrintTo(const TNotUnique& t, std::ostream* os) { *os << t.Name; }
+
+const TNotUnique kNotUnique[] = {
+    {"no_index", {}, "insert into dbtable (id, xmldsc) values (2, 'the other row')"},
+    {"index_that_is_not_unique",
+     {"create index dbtable_id on dbtable (id)"},
+     "insert into dbtable (id, xmldsc) values (2, 'the other row')"},
+    {"unique_on_id_and_another_column",
+     {"alter table dbtable add k integer default 0 not null", "create unique index dbtable_id_k on dbtable (id, k)"},
+     "insert into dbtable (id, xmldsc, k) values (2, 'the other row', 1)"},
+};
+
+class SameIdCommittedMeanwhile : public ::testing::TestWithParam<std::tuple<TNotUnique, bool>> {};
+
+TEST_P(SameIdCommittedMeanwhile, TheUpdatesRowCountLeavesTheRow) {
+  const auto& [t, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string db = ThreeRowDb(dir, throughServer, t.Ddl);
+  TOtherConnectionAt other("isc_dsql_execute", "update dbtable", 2, db, t.Insert);
+  auto c = ComponentsOnTheFaultClient();
+  TRecordedWindow window;
+  const auto e = Thrown<ERowsLeft>([&] { RunOn(db, *c, window.Operations()); });
+  EXPECT_EQ(other.Log(), "ok");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::string(e->what()),
+            "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
+            "back:\r\nid 2: the id is shared by 2 rows.\r\n");
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  ExpectAllEnded(*c, dir.File("db.fdb"));
+  EXPECT_EQ(fx::Rows(dir.File("db.fdb"), "select id, xmldsc from dbtable order by id, cast(xmldsc as varchar(100))"),
+            (std::vector<fx::Row>{
+                {"1", "<url>1</url>"}, {"2", "<urlsub>2</urlsub>"}, {"2", "the other row"}, {"3", "<url>3</url>"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SameIdCommittedMeanwhile,
+                         ::testing::Combine(::testing::ValuesIn(kNotUnique), ::testing::Bool()), [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" + WayName(std::get<1>(info.param));
+                         });
+
+// Another connection sets a selected row's text to NULL before the row's turn:
+// the row is found holding no text, and stays NULL (written back it would
+// become an empty text); the run goes on and ends "Готово".
+class TextSetToNullMeanwhile : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+
+TEST_P(TextSetToNullMeanwhile, StaysNull) {
+  const auto& [xmldscType, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string db = ThreeRowDb(dir, throughServer, {}, xmldscType);
+  TOtherConnectionAt other("isc_dsql_execute", " with lock", 2, db, "update dbtable set xmldsc = null where id = 2");
+  auto c = ComponentsOnTheFaultClient();
+  TRecordedWindow window;
+  RunOn(db, *c, window.Operations());
+  EXPECT_EQ(other.Log(), "ok");
+  EXPECT_EQ(window.Calls.back(), "status Готово");
+  ExpectAllEnded(*c, dir.File("db.fdb"));
+  EXPECT_EQ(fx::Rows(dir.File("db.fdb"), "select id, xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"2", std::nullopt}, {"3", "<url>3</url>"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TextSetToNullMeanwhile,
+                         ::testing::Combine(::testing::Values("blob sub_type text", "varchar(100)"), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).rfind("blob", 0) == 0 ? "blob" : "varchar") +
+                                  "_" + WayName(std::get<1>(info.param));
+                         });
+
+// The run's attachment shut down while a selection is read is a lost connection,
+// not a selection that a damaged page cut short: no gfix/gbak advice, nothing
+// written.
+class ShutDownDuringTheSelection : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShutDownDuringTheSelection, IsALostConnectionNotADamagedDatabase) {
+  const bool throughServer = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file);
+  // Enough rows that a server's reply cannot hold them all: the fetch after the
+  // shutdown has to ask the server again.
+  fx::Execute(file, {"execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+                     "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+  const std::string db = DatabaseName(file, throughServer);
+  TOtherConnectionAt other("isc_dsql_fetch", "select id from dbtable", 2, db, kShutDownOthers);
+  auto c = ComponentsOnTheFaultClient();
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, window.Operations()); });
+  EXPECT_EQ(other.Log(), "ok");
+  ASSERT_TRUE(e);
+  const std::string message = e->what();
+  EXPECT_TRUE(e->HasErrorCode(isc_att_shutdown)) << message;
+  EXPECT_THAT(message, ::testing::StartsWith("Form1.pFIBQuery1:\r\n"));
+  EXPECT_THAT(message, ::testing::Not(::testing::HasSubstr("gfix")));
+  EXPECT_TRUE(window.CountersOf("Label5").empty());
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '<urlsub>%'"),
+            (std::vector<fx::Row>{{"3000"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShutDownDuringTheSelection, ::testing::Bool(),
+                         [](const auto& info) { return WayName(info.param); });
+
+// The connection lost right before a long text's BLOB is opened (to read it) or
+// created (to write it back): the run fails naming the statement whose BLOB it
+// was, and the row stays as it was.
+struct TBlobStep {
+  const char* Name;
+  const char* Function;
+  const char* Component;
+};
+
+void PrintTo(const TBlobStep& t, std::ostream* os) { *os << t.Name; }
+
+const TBlobStep kBlobSteps[] = {
+    {"read", "isc_open_blob2", "Form1.pFIBQuery3:\r\n"},
+    {"write", "isc_create_blob2", "Form1.pFIBQuery2:\r\n"},
+};
+
+class LostBeforeTheBlob : public ::testing::TestWithParam<std::tuple<TBlobStep, bool>> {};
+
+TEST_P(LostBeforeTheBlob, NamesTheStatementOfThatBlob) {
+  const auto& [t, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file);
+  const std::string text = "<urlsub>" + std::string(40000, 'x') + "</urlsub>";
+  fx::InsertRow(file, "1", text);
+  const std::string db = DatabaseName(file, throughServer);
+  TOtherConnectionAt other(t.Function, "", 1, db, kShutDownOthers);
+  auto c = ComponentsOnTheFaultClient();
+  TRecordedWindow window;
+  const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, window.Operations()); });
+  EXPECT_EQ(other.Log(), "ok");
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->HasErrorCode(isc_att_shutdown)) << e->what();
+  EXPECT_THAT(std::string(e->what()), ::testing::StartsWith(t.Component));
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_TRUE(SameBytes(fx::XmldscOf(file, "1"), text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LostBeforeTheBlob,
+                         ::testing::Combine(::testing::ValuesIn(kBlobSteps), ::testing::Bool()), [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_" + WayName(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace ostconvert::test

@@ -7,13 +7,15 @@
 //   process) fails with isc_dsql_cursor_err, an invalid cursor reference, as a
 //   server may answer.
 // - OSTCONVERT_HOOK_CALL=FUNCTION (isc_dsql_execute, which counts isc_dsql_execute2
-//   too, isc_dsql_fetch or isc_open_blob2), OSTCONVERT_HOOK_STATEMENT=PREFIX
-//   (optional: only calls on a statement whose text starts so), OSTCONVERT_HOOK_AT=N
+//   too, isc_dsql_fetch, isc_open_blob2 or isc_create_blob2),
+//   OSTCONVERT_HOOK_STATEMENT=TEXT (optional: only calls on a statement whose text
+//   holds TEXT), OSTCONVERT_HOOK_AT=N
 //   (the N-th such call, from 1), OSTCONVERT_HOOK_DB=NAME, OSTCONVERT_HOOK_SQL=TEXT
 //   (statements separated by ";;"): before that call, the statements run on an
 //   attachment of their own to NAME, as SYSDBA, in one transaction, committed; so
 //   another connection acts at exactly that point of a run. What the statements
-//   fail with goes to OSTCONVERT_HOOK_LOG (a file), "ok" when they succeed.
+//   fail with goes to OSTCONVERT_HOOK_LOG (a file), "ok" when they succeed; calls
+//   are counted afresh for each new log file.
 #include <dlfcn.h>
 #include <ibase.h>
 
@@ -88,7 +90,11 @@ void RunHookStatements() {
   };
   isc_attach_database(status, 0, db.c_str(), &attachment, static_cast<short>(dpb.size()), dpb.data());
   if (failed("attach")) return;
-  isc_start_transaction(status, &transaction, 1, &attachment, 0, nullptr);
+  // No wait: a row that the run holds fails the statements at once; waiting
+  // would wait for the very call it stands before.
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+  isc_start_transaction(status, &transaction, 1, &attachment, sizeof tpb, tpb);
   if (failed("start")) return;
   const std::string sql = Env("OSTCONVERT_HOOK_SQL");
   for (size_t begin = 0; begin <= sql.size();) {
@@ -109,9 +115,15 @@ void RunHookStatements() {
 // Before each hooked call: the statements run once, at the call numbered AT.
 void BeforeCall(const char* function, const isc_stmt_handle* statement) {
   if (Env("OSTCONVERT_HOOK_CALL") != function) return;
-  const std::string prefix = Env("OSTCONVERT_HOOK_STATEMENT");
-  if (!prefix.empty() && (statement == nullptr || StatementText(statement).rfind(prefix, 0) != 0)) return;
+  const std::string part = Env("OSTCONVERT_HOOK_STATEMENT");
+  if (!part.empty() && (statement == nullptr || StatementText(statement).find(part) == std::string::npos)) return;
+  // Counted afresh for each log file: a test process arms the hook once per test.
+  static std::string armed;
   static long calls = 0;
+  if (Env("OSTCONVERT_HOOK_LOG") != armed) {
+    armed = Env("OSTCONVERT_HOOK_LOG");
+    calls = 0;
+  }
   if (++calls == std::atol(Env("OSTCONVERT_HOOK_AT").c_str())) RunHookStatements();
 }
 
@@ -164,6 +176,13 @@ ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* status, isc_db_handle* database
                                      isc_blob_handle* blob, ISC_QUAD* id, ISC_USHORT bpbLength, const ISC_UCHAR* bpb) {
   BeforeCall("isc_open_blob2", nullptr);
   static const auto real = Real<decltype(&isc_open_blob2)>("isc_open_blob2");
+  return real(status, database, transaction, blob, id, bpbLength, bpb);
+}
+
+ISC_STATUS ISC_EXPORT isc_create_blob2(ISC_STATUS* status, isc_db_handle* database, isc_tr_handle* transaction,
+                                       isc_blob_handle* blob, ISC_QUAD* id, short bpbLength, const ISC_SCHAR* bpb) {
+  BeforeCall("isc_create_blob2", nullptr);
+  static const auto real = Real<decltype(&isc_create_blob2)>("isc_create_blob2");
   return real(status, database, transaction, blob, id, bpbLength, bpb);
 }
 
