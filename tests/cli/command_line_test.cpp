@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <tuple>
 
 #include "platform/os.h"
 #include "support/child_process.h"
@@ -434,14 +435,19 @@ class CliThroughServer : public ::testing::Test {
 };
 
 // Names with a server part go to the client as they are: no local file by that
-// name exists, and the server converts the file.
+// name exists, and the server converts the file. The forms without a port reach
+// the test server only on the default port.
 TEST_F(CliThroughServer, ServerNamesGoToTheClientAsTheyAre) {
-  const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
-      {"host:path", [](const std::string& path) { return "localhost:" + path; }},
-      {"host/port:path", [](const std::string& path) { return "localhost/3050:" + path; }},
-      {"inet://", [](const std::string& path) { return "inet://localhost/" + path; }},
+  const std::string port = fx::ServerPort();
+  const bool defaultPort = port == "3050";
+  const std::tuple<const char*, bool, std::function<std::string(const std::string&)>> forms[] = {
+      {"host:path", defaultPort, [](const std::string& path) { return "localhost:" + path; }},
+      {"host/port:path", true, [&](const std::string& path) { return "localhost/" + port + ":" + path; }},
+      {"inet://", defaultPort, [](const std::string& path) { return "inet://localhost/" + path; }},
+      {"inet://host:port/", true, [&](const std::string& path) { return "inet://localhost:" + port + "/" + path; }},
   };
-  for (const auto& [form, nameOf] : forms) {
+  for (const auto& [form, reachable, nameOf] : forms) {
+    if (!reachable) continue;
     SCOPED_TRACE(form);
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
@@ -464,7 +470,7 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
   const std::string settings = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=wrongpass\n");
-  const std::string name = "localhost:" + db;
+  const std::string name = fx::ServerName(db);
   const TChildResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_THAT(refused.Err, StartsWith("Работаем\nForm1.pFIBDatabase1:\n"));
@@ -485,7 +491,7 @@ TEST_F(CliThroughServer, PasswordEndingInABlankLogsIn) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
-  const std::string name = "localhost:" + db;
+  const std::string name = fx::ServerName(db);
   const char* const user = "OSTCONVERT_BLANK";
   fx::Execute(name, {std::string("create or alter user ") + user + " password 'sec ' using plugin Srp",
                      std::string("grant all on dbtable to ") + user});
