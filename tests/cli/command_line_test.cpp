@@ -52,6 +52,16 @@ TChildResult RunOnTerminal(const std::vector<std::string>& args,
 
 const std::string kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
 
+// The engine's lines after the name path for a file that is no database (a short text file).
+std::string NotADatabaseLines(const std::string& file) {
+  return "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+         "statements.\n"
+         "I/O error during \"read\" operation for file \"" +
+         file +
+         "\".\n"
+         "File size is less than expected.\n";
+}
+
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
@@ -130,10 +140,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), bogus});
   EXPECT_EQ(r.ExitCode, 1);
   // Neither pass started: no counter line.
-  const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
-  EXPECT_THAT(r.Err, StartsWith(head));
-  EXPECT_THAT(r.Err, Not(HasSubstr("\r")));
-  EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
+  // The engine's message, every line, with LF line ends.
+  EXPECT_EQ(r.Err, "Работаем\nForm1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
 }
 
 // A lock held by another attachment: the rows before it are converted, the run
@@ -147,10 +155,17 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::Hold other(fx::ServerName(db));
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
+  const std::string holder = *other.Rows("select current_transaction from rdb$database").at(0).at(0);
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery3:\n"));
-  EXPECT_THAT(r.Err, HasSubstr("Read conflicts with concurrent update.\n"));
+  EXPECT_EQ(r.Err,
+            "Работаем\n'urlsub'-=>'url'  1 / 3\n"
+            "Form1.pFIBQuery3:\n"
+            "Deadlock.\n"
+            "Deadlock.\n"
+            "Read conflicts with concurrent update.\n"
+            "Concurrent transaction number is " +
+                holder + ".\n");
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
@@ -302,7 +317,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   std::ofstream(bogus) << "no database\n";
   const TChildResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
   EXPECT_EQ(failed.ExitCode, 1);
-  EXPECT_THAT(failed.Err, StartsWith("Form1.pFIBDatabase1:\n"));
+  EXPECT_EQ(failed.Err, "Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
 }
 
@@ -473,7 +488,12 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   const std::string name = fx::ServerName(db);
   const TChildResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_THAT(refused.Err, StartsWith("Работаем\nForm1.pFIBDatabase1:\n"));
+  EXPECT_EQ(refused.Err,
+            "Работаем\nForm1.pFIBDatabase1:\n"
+            "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+            "statements.\n"
+            "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+            "login.\n");
   EXPECT_THAT(refused.Err, Not(HasSubstr("wrongpass")));
 
   const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
