@@ -381,6 +381,76 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file\n"));
 }
 
+// With several databases the exit code is the worst of theirs, whatever their
+// order: 130, then 1 (failed, or rows left), 2 (no such file), 3 (--check: rows
+// would change), 0.
+TEST(Cli, SeveralDatabasesExitWithTheWorstCode) {
+  fx::TempDir dir;
+  const std::string settings = WriteSettings(dir);
+  const std::string done = dir.File("done.fdb"), nothing = dir.File("nothing.fdb"), changes = dir.File("changes.fdb"),
+                    left = dir.File("left.fdb"), failed = dir.File("notes.fdb"), missing = dir.File("none.fdb");
+  CreateThreeRowDbtable(done);     // converted by the first run, 0 ever after
+  fx::CreateDbtable(nothing);      // 0, and 0 for --check
+  CreateThreeRowDbtable(changes);  // only checked: 3
+  fx::CreateDbtable(left);         // a row that cannot be found again: 1, and 1 for --check
+  fx::InsertRow(left, std::nullopt, "<urlsub>n</urlsub>");
+  std::ofstream(failed) << "no database\n";  // 1
+  const struct {
+    bool Check;
+    std::vector<std::string> Databases;
+    int ExitCode;
+  } cases[] = {
+      {false, {done, nothing}, 0},   {false, {done, failed}, 1},
+      {false, {failed, done}, 1},    {false, {missing, failed}, 1},
+      {false, {failed, missing}, 1}, {false, {left, missing}, 1},
+      {false, {missing, left}, 1},   {false, {done, missing}, 2},
+      {false, {missing, done}, 2},   {true, {changes, nothing}, 3},
+      {true, {nothing, changes}, 3}, {true, {changes, missing}, 2},
+      {true, {missing, changes}, 2}, {true, {changes, failed}, 1},
+      {true, {left, changes}, 1},    {true, {nothing, missing, failed, changes}, 1},
+  };
+  for (const auto& one : cases) {
+    std::vector<std::string> args{"--settings", settings};
+    if (one.Check) args.insert(args.begin(), "--check");
+    std::string trace = one.Check ? "--check" : "run";
+    for (const std::string& db : one.Databases) {
+      args.push_back(db);
+      trace += " " + db.substr(dir.Path().size() + 1);
+    }
+    SCOPED_TRACE(trace);
+    const TChildResult r = RunCli(dir, args);
+    EXPECT_EQ(r.ExitCode, one.ExitCode) << r.Err;
+  }
+
+  // A stop beats every other outcome: before the rest began, and after them.
+  // Each big database has more rows than a run converts before the stop lands.
+  const std::string big = dir.File("big.fdb"), bigToo = dir.File("big-too.fdb");
+  for (const std::string& db : {big, bigToo}) {
+    fx::CreateDbtable(db);
+    fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 2000) do begin "
+                     "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+  }
+  const std::pair<std::vector<std::string>, std::vector<std::string>> stopped[] = {
+      {{big, failed, missing}, {failed, missing}},  // the rest are not started
+      {{missing, failed, bigToo}, {}},
+  };
+  for (const auto& [databases, notStarted] : stopped) {
+    SCOPED_TRACE(databases.front());
+    std::vector<std::string> args{"--settings", settings};
+    args.insert(args.end(), databases.begin(), databases.end());
+    bool sent = false;
+    const TChildResult r = RunOnTerminal(args, [&](const std::string& out, pid_t pid) {
+      if (!sent && out.find(" / 2000") != std::string::npos) {
+        kill(pid, SIGTERM);
+        sent = true;
+      }
+    });
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    for (const std::string& db : notStarted)
+      EXPECT_THAT(r.Err, HasSubstr("\r\n" + db + ": not started (interrupted)\r\n"));
+  }
+}
+
 // On a terminal the pass's line is rewritten in place and ends with the rate.
 TEST(Cli, TerminalLineIsRewrittenInPlace) {
   fx::TempDir dir;
