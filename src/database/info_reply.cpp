@@ -105,6 +105,8 @@ std::optional<std::vector<TParamType>> ParseBindDescription(std::string_view rep
       continue;
     }
     if (current == nullptr) return std::nullopt;
+    // Every field below is 16 bits, as in the XSQLVAR: a wider value is no description of ours.
+    if (*value < -32768 || *value > 32767) return std::nullopt;
     const auto v = static_cast<short>(*value);
     switch (*item) {
       case isc_info_sql_type:

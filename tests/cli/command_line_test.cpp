@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <tuple>
 
 #include "platform/os.h"
 #include "support/child_process.h"
@@ -50,6 +51,16 @@ TChildResult RunOnTerminal(const std::vector<std::string>& args,
 }
 
 const std::string kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
+
+// The engine's lines after the name path for a file that is no database (a short text file).
+std::string NotADatabaseLines(const std::string& file) {
+  return "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+         "statements.\n"
+         "I/O error during \"read\" operation for file \"" +
+         file +
+         "\".\n"
+         "File size is less than expected.\n";
+}
 
 TEST(Cli, ConvertsAndPrintsOneLinePerPass) {
   fx::TempDir dir;
@@ -129,10 +140,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), bogus});
   EXPECT_EQ(r.ExitCode, 1);
   // Neither pass started: no counter line.
-  const std::string head = "Работаем\nForm1.pFIBDatabase1:\n";
-  EXPECT_THAT(r.Err, StartsWith(head));
-  EXPECT_THAT(r.Err, Not(HasSubstr("\r")));
-  EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
+  // The engine's message, every line, with LF line ends.
+  EXPECT_EQ(r.Err, "Работаем\nForm1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
 }
 
 // A lock held by another attachment: the rows before it are converted, the run
@@ -146,10 +155,17 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::Hold other(fx::ServerName(db));
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
+  const std::string holder = *other.Rows("select current_transaction from rdb$database").at(0).at(0);
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery3:\n"));
-  EXPECT_THAT(r.Err, HasSubstr("Read conflicts with concurrent update.\n"));
+  EXPECT_EQ(r.Err,
+            "Работаем\n'urlsub'-=>'url'  1 / 3\n"
+            "Form1.pFIBQuery3:\n"
+            "Deadlock.\n"
+            "Deadlock.\n"
+            "Read conflicts with concurrent update.\n"
+            "Concurrent transaction number is " +
+                holder + ".\n");
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
@@ -301,7 +317,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   std::ofstream(bogus) << "no database\n";
   const TChildResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
   EXPECT_EQ(failed.ExitCode, 1);
-  EXPECT_THAT(failed.Err, StartsWith("Form1.pFIBDatabase1:\n"));
+  EXPECT_EQ(failed.Err, "Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
 }
 
@@ -363,6 +379,76 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   const TChildResult missing = RunCli(dir, {"--settings", WriteSettings(dir), a, dir.File("none.fdb")});
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file\n"));
+}
+
+// With several databases the exit code is the worst of theirs, whatever their
+// order: 130, then 1 (failed, or rows left), 2 (no such file), 3 (--check: rows
+// would change), 0.
+TEST(Cli, SeveralDatabasesExitWithTheWorstCode) {
+  fx::TempDir dir;
+  const std::string settings = WriteSettings(dir);
+  const std::string done = dir.File("done.fdb"), nothing = dir.File("nothing.fdb"), changes = dir.File("changes.fdb"),
+                    left = dir.File("left.fdb"), failed = dir.File("notes.fdb"), missing = dir.File("none.fdb");
+  CreateThreeRowDbtable(done);     // converted by the first run, 0 ever after
+  fx::CreateDbtable(nothing);      // 0, and 0 for --check
+  CreateThreeRowDbtable(changes);  // only checked: 3
+  fx::CreateDbtable(left);         // a row that cannot be found again: 1, and 1 for --check
+  fx::InsertRow(left, std::nullopt, "<urlsub>n</urlsub>");
+  std::ofstream(failed) << "no database\n";  // 1
+  const struct {
+    bool Check;
+    std::vector<std::string> Databases;
+    int ExitCode;
+  } cases[] = {
+      {false, {done, nothing}, 0},   {false, {done, failed}, 1},
+      {false, {failed, done}, 1},    {false, {missing, failed}, 1},
+      {false, {failed, missing}, 1}, {false, {left, missing}, 1},
+      {false, {missing, left}, 1},   {false, {done, missing}, 2},
+      {false, {missing, done}, 2},   {true, {changes, nothing}, 3},
+      {true, {nothing, changes}, 3}, {true, {changes, missing}, 2},
+      {true, {missing, changes}, 2}, {true, {changes, failed}, 1},
+      {true, {left, changes}, 1},    {true, {nothing, missing, failed, changes}, 1},
+  };
+  for (const auto& one : cases) {
+    std::vector<std::string> args{"--settings", settings};
+    if (one.Check) args.insert(args.begin(), "--check");
+    std::string trace = one.Check ? "--check" : "run";
+    for (const std::string& db : one.Databases) {
+      args.push_back(db);
+      trace += " " + db.substr(dir.Path().size() + 1);
+    }
+    SCOPED_TRACE(trace);
+    const TChildResult r = RunCli(dir, args);
+    EXPECT_EQ(r.ExitCode, one.ExitCode) << r.Err;
+  }
+
+  // A stop beats every other outcome: before the rest began, and after them.
+  // Each big database has more rows than a run converts before the stop lands.
+  const std::string big = dir.File("big.fdb"), bigToo = dir.File("big-too.fdb");
+  for (const std::string& db : {big, bigToo}) {
+    fx::CreateDbtable(db);
+    fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 2000) do begin "
+                     "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+  }
+  const std::pair<std::vector<std::string>, std::vector<std::string>> stopped[] = {
+      {{big, failed, missing}, {failed, missing}},  // the rest are not started
+      {{missing, failed, bigToo}, {}},
+  };
+  for (const auto& [databases, notStarted] : stopped) {
+    SCOPED_TRACE(databases.front());
+    std::vector<std::string> args{"--settings", settings};
+    args.insert(args.end(), databases.begin(), databases.end());
+    bool sent = false;
+    const TChildResult r = RunOnTerminal(args, [&](const std::string& out, pid_t pid) {
+      if (!sent && out.find(" / 2000") != std::string::npos) {
+        kill(pid, SIGTERM);
+        sent = true;
+      }
+    });
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    for (const std::string& db : notStarted)
+      EXPECT_THAT(r.Err, HasSubstr("\r\n" + db + ": not started (interrupted)\r\n"));
+  }
 }
 
 // On a terminal the pass's line is rewritten in place and ends with the rate.
@@ -434,14 +520,19 @@ class CliThroughServer : public ::testing::Test {
 };
 
 // Names with a server part go to the client as they are: no local file by that
-// name exists, and the server converts the file.
+// name exists, and the server converts the file. The forms without a port reach
+// the test server only on the default port.
 TEST_F(CliThroughServer, ServerNamesGoToTheClientAsTheyAre) {
-  const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
-      {"host:path", [](const std::string& path) { return "localhost:" + path; }},
-      {"host/port:path", [](const std::string& path) { return "localhost/3050:" + path; }},
-      {"inet://", [](const std::string& path) { return "inet://localhost/" + path; }},
+  const std::string port = fx::ServerPort();
+  const bool defaultPort = port == "3050";
+  const std::tuple<const char*, bool, std::function<std::string(const std::string&)>> forms[] = {
+      {"host:path", defaultPort, [](const std::string& path) { return "localhost:" + path; }},
+      {"host/port:path", true, [&](const std::string& path) { return "localhost/" + port + ":" + path; }},
+      {"inet://", defaultPort, [](const std::string& path) { return "inet://localhost/" + path; }},
+      {"inet://host:port/", true, [&](const std::string& path) { return "inet://localhost:" + port + "/" + path; }},
   };
-  for (const auto& [form, nameOf] : forms) {
+  for (const auto& [form, reachable, nameOf] : forms) {
+    if (!reachable) continue;
     SCOPED_TRACE(form);
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
@@ -464,10 +555,15 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
   const std::string settings = WriteSettings(dir, "[connection]\nuser_name=nobody\npassword=wrongpass\n");
-  const std::string name = "localhost:" + db;
+  const std::string name = fx::ServerName(db);
   const TChildResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_THAT(refused.Err, StartsWith("Работаем\nForm1.pFIBDatabase1:\n"));
+  EXPECT_EQ(refused.Err,
+            "Работаем\nForm1.pFIBDatabase1:\n"
+            "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+            "statements.\n"
+            "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+            "login.\n");
   EXPECT_THAT(refused.Err, Not(HasSubstr("wrongpass")));
 
   const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
@@ -485,7 +581,7 @@ TEST_F(CliThroughServer, PasswordEndingInABlankLogsIn) {
   fx::TempDir dir;
   const std::string db = dir.File("db.fdb");
   CreateThreeRowDbtable(db);
-  const std::string name = "localhost:" + db;
+  const std::string name = fx::ServerName(db);
   const char* const user = "OSTCONVERT_BLANK";
   fx::Execute(name, {std::string("create or alter user ") + user + " password 'sec ' using plugin Srp",
                      std::string("grant all on dbtable to ") + user});

@@ -91,6 +91,9 @@ TEST(ConversionPasses, HoldTheFixedStatements) {
   ASSERT_EQ(passes.size(), 2u);
   EXPECT_EQ(passes[0].SelectionSql, "select id,xmldsc from dbtable where xmldsc like '%urlsub%';");
   EXPECT_EQ(passes[1].SelectionSql, "select id,xmldsc from dbtable where xmldsc like '%url   %';");
+  // What each pass's selection sends: its ids alone, on the same condition.
+  EXPECT_EQ(IdSelectionSql(passes[0]), "select id from dbtable where xmldsc like '%urlsub%';");
+  EXPECT_EQ(IdSelectionSql(passes[1]), "select id from dbtable where xmldsc like '%url   %';");
   EXPECT_EQ(passes[0].CounterLabel, TCounterLabel::Label5);
   EXPECT_EQ(passes[1].CounterLabel, TCounterLabel::Label6);
   EXPECT_STREQ(RowUpdateSql, "update dbtable set xmldsc=:xmldsc where id=:id;");

@@ -50,10 +50,14 @@ TEST(RunFailure, FileThatIsNoDatabase) {
   TRecordedWindow window;
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(bogus, *c, window.Operations()); });
   ASSERT_TRUE(e);
-  const std::string message = e->what();
-  EXPECT_THAT(message, StartsWith("Form1.pFIBDatabase1:\r\n"));
-  EXPECT_THAT(message, HasSubstr("notes.fdb"));
-  EXPECT_EQ(message.substr(message.size() - 3), ".\r\n");
+  EXPECT_EQ(std::string(e->what()),
+            "Form1.pFIBDatabase1:\r\n"
+            "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+            "statements.\r\n"
+            "I/O error during \"read\" operation for file \"" +
+                bogus +
+                "\".\r\n"
+                "File size is less than expected.\r\n");
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, "");
   // The connection stayed closed, so another file can be chosen at once.
@@ -124,10 +128,15 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
   TRecordedWindow window;
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
   ASSERT_TRUE(e);
-  const std::string message = e->what();
-  EXPECT_THAT(message, StartsWith("Form1.pFIBQuery1:\r\n"));
-  EXPECT_THAT(message, HasSubstr("Table unknown.\r\n"));
-  EXPECT_THAT(message, HasSubstr("DBTABLE"));
+  // The SQL message of the code, then the engine's lines, the position in the selection last.
+  EXPECT_EQ(std::string(e->what()),
+            "Form1.pFIBQuery1:\r\n"
+            "Undefined name.\r\n"
+            "Dynamic SQL Error.\r\n"
+            "SQL error code = -204.\r\n"
+            "Table unknown.\r\n"
+            "DBTABLE.\r\n"
+            "At line 1, column 16.\r\n");
   EXPECT_EQ(e->SQLCode, -204);
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
   ExpectAllEnded(*c, db);
@@ -148,11 +157,17 @@ TEST(RunFailure, RowLockedByAnotherAttachment) {
   {
     fx::Hold other(db);
     other.Execute("update dbtable set xmldsc = ? where id = 3", {"held"});
+    const std::string holder = *other.Rows("select current_transaction from rdb$database").at(0).at(0);
     const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
     ASSERT_TRUE(e);
-    const std::string message = e->what();
-    EXPECT_THAT(message, StartsWith("Form1.pFIBQuery3:\r\n"));
-    EXPECT_THAT(message, HasSubstr("Read conflicts with concurrent update.\r\n"));
+    // The SQL message of -913 and the engine's first line are both "Deadlock".
+    EXPECT_EQ(std::string(e->what()),
+              "Form1.pFIBQuery3:\r\n"
+              "Deadlock.\r\n"
+              "Deadlock.\r\n"
+              "Read conflicts with concurrent update.\r\n"
+              "Concurrent transaction number is " +
+                  holder + ".\r\n");
     EXPECT_EQ(e->SQLCode, -913);
     EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");

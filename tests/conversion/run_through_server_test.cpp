@@ -69,5 +69,26 @@ TEST_F(ThroughServer, WrongPasswordIsRefusedAtOpen) {
   EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
 }
 
+// Named through the server, a wrong password is refused with the server's own
+// message, every line of it.
+TEST_F(ThroughServer, WrongPasswordGetsTheServersWholeMessage) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  TDeploymentSettings settings = TestSettings();
+  settings.Password = "wrongpass";
+  auto c = MakeComponents(settings);
+  TRecordedWindow window;
+  const std::string message = FailureOf([&] { RunConversionAsNamed(fx::ServerName(db), *c, window.Operations()); });
+  EXPECT_EQ(message,
+            "Form1.pFIBDatabase1:\r\n"
+            "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
+            "statements.\r\n"
+            "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+            "login.\r\n");
+  EXPECT_FALSE(c->pFIBDatabase1.Connected());
+  EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
+}
+
 }  // namespace
 }  // namespace ostconvert::test

@@ -31,7 +31,7 @@ TEST(SelectedRows, EveryRowComesBackAsAdded) {
       {false, std::string(127, 'k'), false, 0, ""},  // the longest one-byte length
       {false, std::string(128, 'k'), false, 0, ""},  // the shortest two-byte length
       {false, std::string(70000, 'x'), false, 0, std::string(20000, 'r')},
-      {false, "", false, 0, ""},
+      {false, "", false, 0, ""},  // an empty id (a CHAR or VARCHAR may hold one), not NULL
       {false, std::string("a\0b", 3), false, 0, ""},
   };
   // Enough rows to fill several 1 MiB chunks, the kinds mixed.
@@ -39,7 +39,8 @@ TEST(SelectedRows, EveryRowComesBackAsAdded) {
   TSelectedRows rows;
   for (int i = 0; i < 300; ++i) {
     TKept k = kinds[static_cast<size_t>(i) % kinds.size()];
-    if (!k.IdNull && !k.IdIsDouble && k.Id.size() < 10) k.Id += std::to_string(i);
+    // Short ids get the row's number, so that an order mixed up shows; the empty id stays empty.
+    if (!k.IdNull && !k.IdIsDouble && !k.Id.empty() && k.Id.size() < 10) k.Id += std::to_string(i);
     rows.Add(View(k));
     added.push_back(k);
   }

@@ -88,6 +88,49 @@ TEST_F(Connection, CloseAfterTheAttachmentWasKilledLeavesTheClientNoStatement) {
   }
 }
 
+// A parameter value of 255 bytes reaches the engine whole: the attach works, or
+// fails for the credential's own reason; one of 256 is refused by us before any
+// attach (sent, its length byte would wrap to 0 and the engine would find the
+// block malformed). No long user name goes to the server: Firebird 3's server
+// aborts on a login name longer than 31 bytes.
+TEST_F(Connection, ParameterValuesOf255BytesReachTheEngineAnd256DoNot) {
+  const std::string refused =
+      "Form1.pFIBDatabase1:\r\nUnsuccessful execution caused by a system error that precludes successful execution "
+      "of subsequent statements.\r\n";
+  const struct {
+    const char* Name;
+    bool ThroughServer;
+    std::string TDeploymentSettings::*Value;
+    const char* Key;
+    std::string FailureAt255;  // "" for an attach that works
+  } cases[] = {
+      {"password, embedded", false, &TDeploymentSettings::Password, "password", ""},  // the engine asks for none
+      {"role, embedded", false, &TDeploymentSettings::SqlRoleName, "sql_role_name", ""},
+      {"user, embedded", false, &TDeploymentSettings::UserName, "user_name",
+       refused + "Login name too long (255 characters, maximum allowed 31).\r\n"},
+      {"password, server", true, &TDeploymentSettings::Password, "password",
+       refused + "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+                 "login.\r\n"},
+      {"role, server", true, &TDeploymentSettings::SqlRoleName, "sql_role_name", ""},
+  };
+  for (const auto& one : cases) {
+    if (one.ThroughServer && !fx::ServerTestsEnabled()) continue;
+    for (const size_t size : {255, 256}) {
+      SCOPED_TRACE(std::string(one.Name) + ", " + std::to_string(size) + " bytes");
+      TDeploymentSettings settings = TestSettings();
+      settings.*one.Value = std::string(size, 'v');
+      auto components = MakeComponents(settings);
+      components->pFIBDatabase1.SetDBName(one.ThroughServer ? fx::ServerName(db) : db);
+      const std::string failure = FailureOf([&] { components->pFIBDatabase1.Open(); });
+      EXPECT_EQ(failure, size == 255
+                             ? one.FailureAt255
+                             : "DPB Constant (" + std::string(one.Key) + ") has a value longer than 255 bytes.");
+      EXPECT_EQ(components->pFIBDatabase1.Connected(), failure.empty());
+      components->pFIBDatabase1.Close();
+    }
+  }
+}
+
 // Destroying the components rolls back what is active and detaches, silently.
 TEST_F(Connection, DestructionRollsBackAndDetaches) {
   Open();

@@ -36,6 +36,9 @@ TEST(BindDescription, ParsesEachParameterInItsPlace) {
   EXPECT_EQ(*two, (std::vector<TParamType>{{SQL_BLOB + 1, 1, 52, 8}, {SQL_LONG + 1, 0, 0, 4}}));
   EXPECT_EQ(ParseBindDescription(Bind(0, "")), std::vector<TParamType>{});
   EXPECT_EQ(ParseBindDescription(Bind(1, Param(1, SQL_INT64 + 1, 0, -4, 8)))->at(0).Scale, -4);
+  // The ends of a 16-bit field are values, not overflows.
+  EXPECT_EQ(ParseBindDescription(Bind(1, Param(1, SQL_VARYING, -32768, -32768, 32767))),
+            (std::vector<TParamType>{{SQL_VARYING, -32768, -32768, 32767}}));
 }
 
 TEST(BindDescription, AnyOtherFormIsRefused) {
@@ -51,6 +54,11 @@ TEST(BindDescription, AnyOtherFormIsRefused) {
       {"value before a sequence", Bind(1, Cluster(isc_info_sql_type, SQL_LONG) + p1)},
       {"unknown item", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_alias, 1) + p1)},
       {"value out of range", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_type, 1LL << 40, 8))},
+      // A 32-bit value that a 16-bit field cannot hold (40000 would read as -25536).
+      {"length out of 16 bits", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_type, SQL_VARYING) +
+                                            Cluster(isc_info_sql_length, 40000) + Item(isc_info_sql_describe_end))},
+      {"scale below 16 bits", Bind(1, Cluster(isc_info_sql_sqlda_seq, 1) + Cluster(isc_info_sql_type, SQL_INT64) +
+                                          Cluster(isc_info_sql_scale, -32769) + Item(isc_info_sql_describe_end))},
       {"other first item", Item(isc_info_sql_select) + Bind(1, p1)},
       {"negative count", Bind(-1, "")},
   };

@@ -32,6 +32,25 @@ TEST(DatabaseParameterBlock, KeepsLineOrderAndRefusesUnknownKeys) {
   }
 }
 
+// A value's length is one byte: 255 bytes go out whole, 256 are refused by us
+// before the engine would read the block's items askew.
+TEST(DatabaseParameterBlock, TakesValuesOf255BytesAndRefuses256) {
+  const std::pair<const char*, char> keys[] = {
+      {"user_name", '\x1c'}, {"password", '\x1d'}, {"lc_ctype", '\x30'}, {"sql_role_name", '\x3c'}};
+  for (const auto& [key, code] : keys) {
+    SCOPED_TRACE(key);
+    const std::string longest(255, 'v');
+    EXPECT_EQ(BuildDatabaseParameterBlock({std::string(key) + "=" + longest, "lc_ctype=NONE"}),
+              std::string("\x01", 1) + code + '\xff' + longest + "\x30\x04NONE");
+    try {
+      BuildDatabaseParameterBlock({std::string(key) + "=" + std::string(256, 'v')});
+      ADD_FAILURE() << "no failure";
+    } catch (const EFIBClientError& e) {
+      EXPECT_EQ(e.what(), "DPB Constant (" + std::string(key) + ") has a value longer than 255 bytes.");
+    }
+  }
+}
+
 TEST(TransactionParameterBlock, IsTheExact5Bytes) {
   EXPECT_EQ(BuildTransactionParameterBlock({"write", "isc_tpb_nowait", "rec_version", "read_committed"}),
             std::string("\x03\x09\x07\x11\x0f", 5));
