@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "database/errors.h"
@@ -10,6 +11,8 @@
 namespace ostconvert {
 
 namespace {
+
+constexpr size_t kLongestUserName = 31;
 
 std::string AsciiLower(std::string s) {
   for (char& c : s)
@@ -87,6 +90,11 @@ std::string BuildDatabaseParameterBlock(const std::vector<std::string>& lines) {
     // The block's length is one byte: a longer value would corrupt every item after it.
     if (item->Value.size() > 255)
       throw EFIBClientError("DPB Constant (" + item->Key + ") has a value longer than 255 bytes.");
+    // Firebird 3 takes login names of up to 31 bytes, and its server aborts on a
+    // longer one, ending every connection it serves.
+    if (*code == isc_dpb_user_name && item->Value.size() > kLongestUserName)
+      throw EFIBClientError("DPB Constant (user_name) has a value longer than " + std::to_string(kLongestUserName) +
+                            " bytes, the longest login name that Firebird accepts.");
     block += static_cast<char>(*code);
     block += static_cast<char>(item->Value.size());
     block += item->Value;

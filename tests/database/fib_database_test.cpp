@@ -91,8 +91,8 @@ TEST_F(Connection, CloseAfterTheAttachmentWasKilledLeavesTheClientNoStatement) {
 // A parameter value of 255 bytes reaches the engine whole: the attach works, or
 // fails for the credential's own reason; one of 256 is refused by us before any
 // attach (sent, its length byte would wrap to 0 and the engine would find the
-// block malformed). No long user name goes to the server: Firebird 3's server
-// aborts on a login name longer than 31 bytes.
+// block malformed). A login name of 32 bytes or more is refused by us (Firebird
+// 3's server aborts on one), so none reaches the server; one of 31 does.
 TEST_F(Connection, ParameterValuesOf255BytesReachTheEngineAnd256DoNot) {
   const std::string refused =
       "Form1.pFIBDatabase1:\r\nUnsuccessful execution caused by a system error that precludes successful execution "
@@ -107,7 +107,7 @@ TEST_F(Connection, ParameterValuesOf255BytesReachTheEngineAnd256DoNot) {
       {"password, embedded", false, &TDeploymentSettings::Password, "password", ""},  // the engine asks for none
       {"role, embedded", false, &TDeploymentSettings::SqlRoleName, "sql_role_name", ""},
       {"user, embedded", false, &TDeploymentSettings::UserName, "user_name",
-       refused + "Login name too long (255 characters, maximum allowed 31).\r\n"},
+       "DPB Constant (user_name) has a value longer than 31 bytes, the longest login name that Firebird accepts."},
       {"password, server", true, &TDeploymentSettings::Password, "password",
        refused + "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
                  "login.\r\n"},
@@ -128,6 +128,27 @@ TEST_F(Connection, ParameterValuesOf255BytesReachTheEngineAnd256DoNot) {
       EXPECT_EQ(components->pFIBDatabase1.Connected(), failure.empty());
       components->pFIBDatabase1.Close();
     }
+  }
+}
+
+// Through a server, a login name of 31 bytes is the server's to refuse; one of 32
+// is refused by us before it is sent, since it would stop the server itself
+// and every connection it serves. The server then still answers.
+TEST_F(Connection, LoginNameLongerThan31BytesNeverReachesTheServer) {
+  if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  for (const size_t size : {31, 32}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    TDeploymentSettings settings = TestSettings();
+    settings.UserName = std::string(size, 'v');
+    auto components = MakeComponents(settings);
+    components->pFIBDatabase1.SetDBName(fx::ServerName(db));
+    EXPECT_EQ(FailureOf([&] { components->pFIBDatabase1.Open(); }),
+              size == 31 ? "Form1.pFIBDatabase1:\r\nUnsuccessful execution caused by a system error that precludes "
+                           "successful execution of subsequent statements.\r\nYour user name and password are not "
+                           "defined. Ask your database administrator to set up a Firebird login.\r\n"
+                         : "DPB Constant (user_name) has a value longer than 31 bytes, the longest login name that "
+                           "Firebird accepts.");
+    EXPECT_EQ(fx::Rows(fx::ServerName(db), "select count(*) from rdb$database"), (std::vector<fx::Row>{{"1"}}));
   }
 }
 

@@ -33,20 +33,29 @@ TEST(DatabaseParameterBlock, KeepsLineOrderAndRefusesUnknownKeys) {
 }
 
 // A value's length is one byte: 255 bytes go out whole, 256 are refused by us
-// before the engine would read the block's items askew.
-TEST(DatabaseParameterBlock, TakesValuesOf255BytesAndRefuses256) {
-  const std::pair<const char*, char> keys[] = {
-      {"user_name", '\x1c'}, {"password", '\x1d'}, {"lc_ctype", '\x30'}, {"sql_role_name", '\x3c'}};
-  for (const auto& [key, code] : keys) {
-    SCOPED_TRACE(key);
-    const std::string longest(255, 'v');
-    EXPECT_EQ(BuildDatabaseParameterBlock({std::string(key) + "=" + longest, "lc_ctype=NONE"}),
-              std::string("\x01", 1) + code + '\xff' + longest + "\x30\x04NONE");
-    try {
-      BuildDatabaseParameterBlock({std::string(key) + "=" + std::string(256, 'v')});
-      ADD_FAILURE() << "no failure";
-    } catch (const EFIBClientError& e) {
-      EXPECT_EQ(e.what(), "DPB Constant (" + std::string(key) + ") has a value longer than 255 bytes.");
+// before the engine would read the block's items askew. A login name ends at 31
+// bytes, the most Firebird takes (its server aborts on a longer one).
+TEST(DatabaseParameterBlock, TakesValuesUpToTheirLimitAndRefusesOneByteMore) {
+  const struct {
+    const char* Key;
+    char Code;
+    size_t Longest;
+  } keys[] = {
+      {"user_name", '\x1c', 31}, {"password", '\x1d', 255}, {"lc_ctype", '\x30', 255}, {"sql_role_name", '\x3c', 255}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Key);
+    const std::string longest(k.Longest, 'v');
+    EXPECT_EQ(BuildDatabaseParameterBlock({std::string(k.Key) + "=" + longest, "lc_ctype=NONE"}),
+              std::string("\x01", 1) + k.Code + static_cast<char>(k.Longest) + longest + "\x30\x04NONE");
+    for (const size_t size : {k.Longest + 1, size_t{256}}) {
+      try {
+        BuildDatabaseParameterBlock({std::string(k.Key) + "=" + std::string(size, 'v')});
+        ADD_FAILURE() << size << " bytes: no failure";
+      } catch (const EFIBClientError& e) {
+        EXPECT_EQ(e.what(), size > 255 ? "DPB Constant (" + std::string(k.Key) + ") has a value longer than 255 bytes."
+                                       : std::string("DPB Constant (user_name) has a value longer than 31 bytes, the "
+                                                     "longest login name that Firebird accepts."));
+      }
     }
   }
 }
