@@ -20,6 +20,8 @@ packages=(
   iproute2 util-linux mount e2fsprogs
   # the format check
   clang-format
+  # the fuzz targets (scripts/fuzz.sh): clang, its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # the Debian package and its check (tests/package/deb_test.sh)
   dpkg-dev lintian desktop-file-utils bash-completion man-db
 )

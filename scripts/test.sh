@@ -12,6 +12,7 @@ scripts/build.sh
 trap 'scripts/firebird-server.sh stop' EXIT
 scripts/firebird-server.sh start
 OSTCONVERT_TEST_SERVER=1 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+scripts/fuzz.sh # the fuzz targets of the pure units, a few seconds each (tests/fuzz/)
 if [ "${OSTCONVERT_SKIP_WIN32:-0}" != 1 ]; then
   # The server stays up: the Windows build's tests go through it as well.
   scripts/win32-test.sh
