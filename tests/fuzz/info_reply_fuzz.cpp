@@ -17,10 +17,6 @@
 namespace ostconvert::fuzz {
 namespace {
 
-// ParseBindDescription narrows a value beyond 16 bits instead of refusing the
-// reply; until it refuses one, such a value is not compared.
-constexpr bool kBindNarrowsWideValues = true;
-
 struct TCluster {
   unsigned char Item;
   size_t At, Length;  // of the value, in the reply
@@ -120,7 +116,6 @@ void CheckBindValues(std::string_view reply, const std::vector<TParamType>& para
     const short got[] = {params[i].Type, params[i].SubType, params[i].Scale, params[i].Length};
     for (size_t f = 0; f < 4; ++f) {
       const long long encoded = seen[i * 4 + f].value_or(0);
-      if (kBindNarrowsWideValues && (encoded < -32768 || encoded > 32767)) continue;
       FUZZ_CHECK(got[f] == encoded);
     }
   }

@@ -1,7 +1,8 @@
 // The parameter lines and blocks on any lines. A line reads as its header says;
 // the connection's block holds, for each line read, its known code, its value's
 // length and the value unchanged, or the build refuses the first line of an
-// unknown key or of a value over 255 bytes with our message; the transaction's
+// unknown key, of a value over 255 bytes or of a login name over 31 with our
+// message; the transaction's
 // block holds one known code per line read, the same code for the same key.
 #include <ibase.h>
 
@@ -55,10 +56,15 @@ void CheckDatabaseBlock(const std::vector<std::string>& lines) {
     if (!item) continue;
     const std::string& k = item->Key;
     const bool known = k == "user_name" || k == "password" || k == "lc_ctype" || k == "sql_role_name";
-    if (!known || item->Value.size() > 255) {
+    const bool tooLong = item->Value.size() > 255;
+    const bool nameTooLong = k == "user_name" && item->Value.size() > 31;
+    if (!known || tooLong || nameTooLong) {
       // An exception's message is a C string: it ends at a NUL byte of the key.
       const std::string message =
-          "DPB Constant (" + k + ") " + (known ? "has a value longer than 255 bytes." : "is unknown.");
+          "DPB Constant (" + k + ") " +
+          (!known    ? "is unknown."
+           : tooLong ? "has a value longer than 255 bytes."
+                     : "has a value longer than 31 bytes, the longest login name that Firebird accepts.");
       FUZZ_CHECK(failure == message.c_str());
       return;
     }

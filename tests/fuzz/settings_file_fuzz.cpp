@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "database/errors.h"
 #include "database/parameter_blocks.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
@@ -169,6 +170,16 @@ std::string Written(const TDeploymentSettings& s) {
          "\n[client]\nLibraryName=" + Quoted(s.LibraryName) + "\nSQLDialect=" + std::to_string(s.SQLDialect) + "\n";
 }
 
+template <typename F>
+bool Refused(F build) {
+  try {
+    build();
+  } catch (const EFIBClientError&) {
+    return true;
+  }
+  return false;
+}
+
 void CheckBlockCarries(const TDeploymentSettings& s) {
   const std::string block = BuildDatabaseParameterBlock(DBParamsLines(s));
   const struct {
@@ -223,6 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!s.LibraryName.empty());
   FUZZ_CHECK(s.SQLDialect >= 1 && s.SQLDialect <= 3);
   FUZZ_CHECK(Read(Written(s)).Settings == outcome.Settings);
+  // A login name over 31 bytes is the connection's to refuse, before it attaches.
+  if (s.UserName.size() > 31) {
+    FUZZ_CHECK(Refused([&] { BuildDatabaseParameterBlock(DBParamsLines(s)); }));
+    return 0;
+  }
   CheckBlockCarries(s);
   return 0;
 }
