@@ -20,6 +20,9 @@ packages=(
   iproute2 util-linux mount e2fsprogs
   # the format check
   clang-format
+  # the sanitizer build (scripts/sanitize-test.sh): clang, its sanitizer runtimes,
+  # and llvm-symbolizer for the reports' function names and lines
+  clang libclang-rt-dev llvm
   # the Debian package and its check (tests/package/deb_test.sh)
   dpkg-dev lintian desktop-file-utils bash-completion man-db
 )
