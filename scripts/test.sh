@@ -12,6 +12,7 @@ scripts/build.sh
 trap 'scripts/firebird-server.sh stop' EXIT
 scripts/firebird-server.sh start
 OSTCONVERT_TEST_SERVER=1 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+scripts/sanitize-test.sh  # the same suites again, built with clang under ASan and UBSan (build-asan/)
 if [ "${OSTCONVERT_SKIP_WIN32:-0}" != 1 ]; then
   # The server stays up: the Windows build's tests go through it as well.
   scripts/win32-test.sh
