@@ -20,8 +20,10 @@ packages=(
   iproute2 util-linux mount e2fsprogs
   # the format check
   clang-format
-  # the fuzz targets (scripts/fuzz.sh): clang, its libFuzzer and sanitizer runtimes
-  clang libclang-rt-dev
+  # the fuzz targets (scripts/fuzz.sh) and the sanitizer build
+  # (scripts/sanitize-test.sh): clang, its libFuzzer and sanitizer runtimes, and
+  # llvm-symbolizer for the reports' function names and lines
+  clang libclang-rt-dev llvm
   # the Debian package and its check (tests/package/deb_test.sh)
   dpkg-dev lintian desktop-file-utils bash-completion man-db
 )

@@ -165,7 +165,9 @@ const TConcurrentEdit kConcurrentEdits[] = {
 class ConcurrentEdit : public ::testing::TestWithParam<std::tuple<TConcurrentEdit, bool>> {};
 
 TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
-  const auto& [t, throughServer] = GetParam();
+  // Not a structured binding: the lambdas below capture t, and clang 14 captures no binding.
+  const TConcurrentEdit& t = std::get<0>(GetParam());
+  const bool throughServer = std::get<1>(GetParam());
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");

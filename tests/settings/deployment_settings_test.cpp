@@ -50,7 +50,8 @@ TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
   };
   for (const auto& [values, message] : cases) {
     SCOPED_TRACE(message);
-    if (const auto e = test::Thrown<Exception>([&] { FromValues(values); })) {
+    // Captured by an init-capture: clang 14 captures no structured binding.
+    if (const auto e = test::Thrown<Exception>([&values = values] { FromValues(values); })) {
       EXPECT_EQ(e->what(), message);
     }
   }
