@@ -224,7 +224,9 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
     if (!tail.empty()) {
       EXPECT_EQ(r.Err, "Settings file " + settings + tail);
     } else {
-      EXPECT_EQ(r.Err, "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n");
+      EXPECT_EQ(r.Err,
+                "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n/nonexistent/libfbclient.so.2: cannot "
+                "open shared object file: No such file or directory.\n");
     }
   }
   const TChildResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
