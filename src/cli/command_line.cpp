@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <ibase.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 #include "cli/terminal_window.h"
 #include "conversion/run.h"
 #include "conversion/start.h"
+#include "database/errors.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
@@ -41,7 +44,9 @@ constexpr const char* kHelpAfterSettings =
     "  --               every argument after it is a DATABASE\n"
     "\n"
     "ISC_USER and ISC_PASSWORD, when set, take the place of the settings' user_name\n"
-    "and password. A password is never taken from the command line.\n"
+    "and password, which the settings file may then leave out; with both set and no\n"
+    "settings file, the built-in defaults serve for the rest. A refused login says\n"
+    "where each came from. A password is never taken from the command line.\n"
     "\n";
 // Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
 constexpr const char* kHelpAfterStopSignals =
@@ -142,11 +147,16 @@ std::string RowsDone(const TTerminalWindow& window) {
 }
 
 // ISC_USER and ISC_PASSWORD, as Firebird's own tools read them.
-void TakeCredentialsFromEnvironment(TDeploymentSettings& settings) {
+TCredentials CredentialsFromEnvironment() {
   const char* user = std::getenv("ISC_USER");
   const char* password = std::getenv("ISC_PASSWORD");
-  if (user != nullptr && *user != '\0') settings.UserName = user;
-  if (password != nullptr && *password != '\0') settings.Password = password;
+  return {user != nullptr ? user : "", "ISC_USER", password != nullptr ? password : "", "ISC_PASSWORD"};
+}
+
+// For a login the server refused: where each credential came from, so that the
+// administrator knows what to mend. Never a value.
+std::string LoginSourcesLine(const TCredentialSources& sources) {
+  return "The user name was taken from " + sources.UserName + ", the password from " + sources.Password + ".\n";
 }
 
 TOutcome CheckOne(const TConversionCheck& check) {
@@ -178,9 +188,11 @@ TOutcome CheckOne(const TConversionCheck& check) {
 
 TOutcome ConvertOne(const std::string& name, const TOptions& options, const std::string& programDirectory) {
   TTerminalWindow window(Err());
+  TCredentialSources sources;
   try {
     TConversionComponents components;
-    const TStartRequest request{name, true, options.SettingsPath, programDirectory, TakeCredentialsFromEnvironment};
+    const TStartRequest request{name,    true, options.SettingsPath, programDirectory, CredentialsFromEnvironment(),
+                                &sources};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (options.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);
@@ -207,7 +219,13 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     return {kExitFailed, "failed"};
   } catch (...) {
     window.Finish();
-    const std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
+    std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
+    try {
+      throw;
+    } catch (const EFIBInterBaseError& e) {
+      if (e.HasErrorCode(isc_login)) message = ForTerminal(message) + LoginSourcesLine(sources);
+    } catch (...) {
+    }
     Err().Write(ForTerminal(message));
     return {kExitFailed, "failed: " + OneLine(message)};
   }
