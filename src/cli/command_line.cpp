@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/console_stream.h"
+#include "cli/help_texts.h"
 #include "cli/terminal_window.h"
 #include "conversion/run.h"
 #include "conversion/start.h"
@@ -28,11 +29,9 @@ constexpr const char* kHelp =
     "Converts each DATABASE from the layout of versions 4.8/4.9 to that of 4.7, one\n"
     "after another: every <urlsub> and <url   > tag of dbtable.xmldsc becomes <url>,\n"
     "each row written back in a transaction of its own.\n"
-    "\n"
-    "DATABASE is a local file (a relative name is taken from the current directory)\n"
-    "or a name with a server part, which goes to the Firebird client as it is:\n"
-    "host:/path/db.fdb, host/3050:/path/db.fdb, inet://host//path/db.fdb, xnet://alias.\n"
-    "\n"
+    "\n";
+// Then the forms of a DATABASE (DatabaseFormsHelp), then the options.
+constexpr const char* kHelpOptions =
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
     "                   how many of them it would change, and name the rows it would\n"
@@ -56,7 +55,9 @@ constexpr const char* kHelpAfterStopSignals =
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
     "and change none); 2 no such database file, or a wrong command line; 130\n"
-    "interrupted. With several databases, the worst.\n";
+    "interrupted. With several databases, the worst.\n"
+    "\n";
+// Then the examples (ExamplesHelp).
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
@@ -246,8 +247,8 @@ int RunCommandLine(int argc, char** argv) {
     } else if (arg == "--") {
       onlyDatabases = true;
     } else if (arg == "--help" || arg == "-h") {
-      Out().Write(std::string(kUsageLine) + kHelp + SettingsHelp() + kHelpAfterSettings + StopSignalNames() +
-                  kHelpAfterStopSignals);
+      Out().Write(std::string(kUsageLine) + kHelp + DatabaseFormsHelp() + kHelpOptions + SettingsHelp() +
+                  kHelpAfterSettings + StopSignalNames() + kHelpAfterStopSignals + ExamplesHelp());
       return kExitDone;
     } else if (arg == "--version") {
       Out().WriteLine(std::string("ostconvert-cli ") + OSTCONVERT_VERSION);

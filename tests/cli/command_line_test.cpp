@@ -118,6 +118,9 @@ TEST(Cli, UsageErrorsAreExitTwo) {
   EXPECT_THAT(help.Out, StartsWith(kUsageLine));
   for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
     EXPECT_THAT(help.Out, HasSubstr(option)) << option;
+  // Examples in this system's paths and shell.
+  EXPECT_THAT(help.Out, HasSubstr("\nExamples:\n  ostconvert-cli /data/site1.fdb\n"));
+  EXPECT_THAT(help.Out, Not(HasSubstr("C:\\")));
   const TChildResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_THAT(version.Out, StartsWith("ostconvert-cli "));
