@@ -3,7 +3,8 @@
 # build-win32/ostconvert-VERSION-win32.zip (VERSION: the project's version in
 # CMakeLists.txt) with ostconvert.exe (the window), ostconvert-cli.exe (the
 # command line), ostconvert.conf (CR LF) and README.txt (windows-1251, CR LF;
-# kept as UTF-8 in config/win32-readme.txt). It only packages what
+# kept as UTF-8 in config/win32-readme.txt, where the package puts the version
+# in place of @PROJECT_VERSION@). It only packages what
 # scripts/win32-build.sh has built. Prints the zip's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ cp build-win32/ostconvert.exe build-win32/ostconvert-cli.exe "$stage/"
 crlf() { sed 's/\r$//; s/$/\r/'; }
 crlf <build-win32/ostconvert.conf >"$stage/ostconvert.conf"
 chmod 0600 "$stage/ostconvert.conf"
-iconv -f UTF-8 -t WINDOWS-1251 config/win32-readme.txt | crlf >"$stage/README.txt"
+sed "s/@PROJECT_VERSION@/$version/g" config/win32-readme.txt | iconv -f UTF-8 -t WINDOWS-1251 | crlf >"$stage/README.txt"
 
 # A new archive every time: zip would add to an old one.
 rm -f "$zip_file" "$stage.zip"

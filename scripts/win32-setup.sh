@@ -2,7 +2,8 @@
 # Installs what the 32-bit Windows build and its tests under wine need: the MinGW
 # cross compiler, wine with its 32-bit half, Xvfb, xdotool and xwd for the window
 # smoke test, file, zip and unzip for the program's check and its zip, the Russian
-# locale that gives wine the windows-1251 code page, and winegcc with the Linux
+# locale that gives wine the windows-1251 code page, the 64-bit MinGW binutils for
+# a 64-bit DLL the tests load, and winegcc with the Linux
 # i386 client library for the test-only fbclient.dll bridge.
 # Idempotent: prints nothing and changes nothing when all is there.
 set -euo pipefail
@@ -15,6 +16,8 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool x11-apps python3 locales
   file zip unzip
+  # the 64-bit DLL that the load-failure test gives the 32-bit programs
+  binutils-mingw-w64-x86-64
   # the fbclient.dll bridge (a Winelib DLL over the Linux i386 client) and the
   # loopback server that the Windows program's real runs go to
   wine32-tools:i386 libwine-dev:i386 gcc-multilib libfbclient2:i386

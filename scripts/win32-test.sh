@@ -35,7 +35,8 @@ file build-win32/ostconvert-cli.exe | grep -q 'PE32 executable (console) Intel 8
 step_done build
 zip_file=$(scripts/win32-package.sh)
 unzip -tq "$zip_file"
-tests/package/win32_zip_test.py "$zip_file" build-win32 config/win32-readme.txt
+version=$(sed -n 's/^project(ostconvert VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+tests/package/win32_zip_test.py "$zip_file" build-win32 config/win32-readme.txt "$version"
 step_done zip
 
 # The real runs (through the fbclient.dll bridge) go to the loopback server; a

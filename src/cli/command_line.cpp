@@ -1,14 +1,18 @@
 #include "cli/command_line.h"
 
+#include <ibase.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/console_stream.h"
+#include "cli/help_texts.h"
 #include "cli/terminal_window.h"
 #include "conversion/run.h"
 #include "conversion/start.h"
+#include "database/errors.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
@@ -25,11 +29,9 @@ constexpr const char* kHelp =
     "Converts each DATABASE from the layout of versions 4.8/4.9 to that of 4.7, one\n"
     "after another: every <urlsub> and <url   > tag of dbtable.xmldsc becomes <url>,\n"
     "each row written back in a transaction of its own.\n"
-    "\n"
-    "DATABASE is a local file (a relative name is taken from the current directory)\n"
-    "or a name with a server part, which goes to the Firebird client as it is:\n"
-    "host:/path/db.fdb, host/3050:/path/db.fdb, inet://host//path/db.fdb, xnet://alias.\n"
-    "\n"
+    "\n";
+// Then the forms of a DATABASE (DatabaseFormsHelp), then the options.
+constexpr const char* kHelpOptions =
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
     "                   how many of them it would change, and name the rows it would\n"
@@ -41,7 +43,9 @@ constexpr const char* kHelpAfterSettings =
     "  --               every argument after it is a DATABASE\n"
     "\n"
     "ISC_USER and ISC_PASSWORD, when set, take the place of the settings' user_name\n"
-    "and password. A password is never taken from the command line.\n"
+    "and password, which the settings file may then leave out; with both set and no\n"
+    "settings file, the built-in defaults serve for the rest. A refused login says\n"
+    "where each came from. A password is never taken from the command line.\n"
     "\n";
 // Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
 constexpr const char* kHelpAfterStopSignals =
@@ -51,7 +55,9 @@ constexpr const char* kHelpAfterStopSignals =
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
     "and change none); 2 no such database file, or a wrong command line; 130\n"
-    "interrupted. With several databases, the worst.\n";
+    "interrupted. With several databases, the worst.\n"
+    "\n";
+// Then the examples (ExamplesHelp).
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
@@ -142,11 +148,16 @@ std::string RowsDone(const TTerminalWindow& window) {
 }
 
 // ISC_USER and ISC_PASSWORD, as Firebird's own tools read them.
-void TakeCredentialsFromEnvironment(TDeploymentSettings& settings) {
+TCredentials CredentialsFromEnvironment() {
   const char* user = std::getenv("ISC_USER");
   const char* password = std::getenv("ISC_PASSWORD");
-  if (user != nullptr && *user != '\0') settings.UserName = user;
-  if (password != nullptr && *password != '\0') settings.Password = password;
+  return {user != nullptr ? user : "", "ISC_USER", password != nullptr ? password : "", "ISC_PASSWORD"};
+}
+
+// For a login the server refused: where each credential came from, so that the
+// administrator knows what to mend. Never a value.
+std::string LoginSourcesLine(const TCredentialSources& sources) {
+  return "The user name was taken from " + sources.UserName + ", the password from " + sources.Password + ".\n";
 }
 
 TOutcome CheckOne(const TConversionCheck& check) {
@@ -178,9 +189,11 @@ TOutcome CheckOne(const TConversionCheck& check) {
 
 TOutcome ConvertOne(const std::string& name, const TOptions& options, const std::string& programDirectory) {
   TTerminalWindow window(Err());
+  TCredentialSources sources;
   try {
     TConversionComponents components;
-    const TStartRequest request{name, true, options.SettingsPath, programDirectory, TakeCredentialsFromEnvironment};
+    const TStartRequest request{name,    true, options.SettingsPath, programDirectory, CredentialsFromEnvironment(),
+                                &sources};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (options.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);
@@ -207,7 +220,13 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     return {kExitFailed, "failed"};
   } catch (...) {
     window.Finish();
-    const std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
+    std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
+    try {
+      throw;
+    } catch (const EFIBInterBaseError& e) {
+      if (e.HasErrorCode(isc_login)) message = ForTerminal(message) + LoginSourcesLine(sources);
+    } catch (...) {
+    }
     Err().Write(ForTerminal(message));
     return {kExitFailed, "failed: " + OneLine(message)};
   }
@@ -228,8 +247,8 @@ int RunCommandLine(int argc, char** argv) {
     } else if (arg == "--") {
       onlyDatabases = true;
     } else if (arg == "--help" || arg == "-h") {
-      Out().Write(std::string(kUsageLine) + kHelp + SettingsHelp() + kHelpAfterSettings + StopSignalNames() +
-                  kHelpAfterStopSignals);
+      Out().Write(std::string(kUsageLine) + kHelp + DatabaseFormsHelp() + kHelpOptions + SettingsHelp() +
+                  kHelpAfterSettings + StopSignalNames() + kHelpAfterStopSignals + ExamplesHelp());
       return kExitDone;
     } else if (arg == "--version") {
       Out().WriteLine(std::string("ostconvert-cli ") + OSTCONVERT_VERSION);

@@ -17,8 +17,7 @@ std::optional<std::string> Prepare(const TStartRequest& request, TConversionComp
     window.ShowMissingFileBox();
     return std::nullopt;
   }
-  LoadSettingsInto(SettingsFilePath(request.SettingsPath, request.ProgramDirectory), request.ProgramDirectory,
-                   c.pFIBDatabase1, request.AdjustSettings);
+  LoadSettingsInto(request, c.pFIBDatabase1);
   return name;
 }
 
@@ -43,11 +42,15 @@ void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::str
   database.ProgramDirectory = programDirectory;
 }
 
-TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
-                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust) {
-  TDeploymentSettings settings = LoadDeploymentSettings(path);
-  if (adjust) adjust(settings);
-  ApplyDeploymentSettings(settings, programDirectory, database);
+TDeploymentSettings LoadSettingsInto(const TStartRequest& request, TpFIBDatabase& database) {
+  const std::vector<std::string> places = SettingsFilePlaces(request.ProgramDirectory);
+  const std::optional<std::string> found = FirstSettingsFile(request.SettingsPath, places);
+  const TDeploymentSettings settings =
+      !found && request.StandIns.Complete()
+          ? BuiltInDeploymentSettings(request.StandIns, request.Sources)
+          : LoadDeploymentSettings(found ? *found : ChooseSettingsFile(request.SettingsPath, places), request.StandIns,
+                                   request.Sources);
+  ApplyDeploymentSettings(settings, request.ProgramDirectory, database);
   return settings;
 }
 

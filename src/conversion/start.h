@@ -16,11 +16,14 @@
 namespace ostconvert {
 
 struct TStartRequest {
-  std::string DatabaseName;                      // the file field's name, or a command line's argument
-  bool ServerNamesAllowed = false;               // the command line's: "host:path" goes to the client as it is
-  std::string SettingsPath;                      // the file the user named; "" for the usual places
-  std::string ProgramDirectory;                  // where the settings and a relative client library are looked for
-  TSettingsAdjustment AdjustSettings = nullptr;  // may be empty
+  std::string DatabaseName;         // the file field's name, or a command line's argument
+  bool ServerNamesAllowed = false;  // the command line's: "host:path" goes to the client as it is
+  std::string SettingsPath;         // the file the user named; "" for the usual places
+  std::string ProgramDirectory;     // where the settings and a relative client library are looked for
+  // The command line's ISC_USER and ISC_PASSWORD. With both, and no settings file
+  // in any of the usual places, the built-in defaults serve for the rest.
+  TCredentials StandIns;
+  TCredentialSources* Sources = nullptr;  // when given: where the credentials came from
 };
 
 // A missing local file shows the missing-file box and ends there. Failures
@@ -37,10 +40,10 @@ std::optional<TConversionCheck> StartCheck(const TStartRequest& request, TConver
 void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,
                              TpFIBDatabase& database);
 
-// Reads the settings file at path (LoadDeploymentSettings, settings_file.h), lets
-// adjust change them when it is given, applies them and returns them. Throws
-// what the reading throws; the connection is then left as it was.
-TDeploymentSettings LoadSettingsInto(const std::string& path, const std::string& programDirectory,
-                                     TpFIBDatabase& database, const TSettingsAdjustment& adjust = nullptr);
+// The settings a Start reads (the file the request names, else the first of the
+// usual places, else with complete stand-ins the built-in defaults), given to
+// the connection. Throws what the reading throws; the connection is then left
+// as it was.
+TDeploymentSettings LoadSettingsInto(const TStartRequest& request, TpFIBDatabase& database);
 
 }  // namespace ostconvert

@@ -11,12 +11,15 @@ namespace ostconvert {
 
 namespace {
 
+// path: the library as it was loaded, for the message that names it.
 template <typename F>
-void Bind(void* library, F& slot, const char* name) {
+void Bind(void* library, const std::string& path, F& slot, const char* name) {
   os::TOsError error;
   void* p = os::FindSymbol(library, name, &error);
   if (p == nullptr)
-    throw EOSError("System Error.  Code: " + std::to_string(error.Code) + ".\n" + error.Text, error.Code);
+    throw EOSError("System Error.  Code: " + std::to_string(error.Code) + ".\n" + error.Text + "\n" + path +
+                       " has no entry point " + name + ": it is no Firebird client library.",
+                   error.Code);
   slot = reinterpret_cast<F>(p);
 }
 
@@ -34,38 +37,40 @@ const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::st
 
   const std::string path =
       os::IsRelativeWithFolder(libraryName) ? os::JoinPath(programDirectory, libraryName) : libraryName;
-  void* library = os::LoadLibrary(path);
-  if (library == nullptr) throw Exception("Can't load library " + libraryName + " ");
+  os::TOsError error;
+  void* library = os::LoadLibrary(path, &error);
+  // The configured name first, as it stands; then the file tried and the reason.
+  if (library == nullptr) throw Exception("Can't load library " + libraryName + " \n" + error.Text);
 
   // A library that lacks an entry point is not remembered (it is not unloaded
   // either), so every Open reports the same failure.
   auto client = std::make_unique<TFbClient>();
-  Bind(library, client->isc_attach_database, "isc_attach_database");
-  Bind(library, client->isc_detach_database, "isc_detach_database");
-  Bind(library, client->isc_database_info, "isc_database_info");
-  Bind(library, client->isc_start_multiple, "isc_start_multiple");
-  Bind(library, client->isc_commit_transaction, "isc_commit_transaction");
-  Bind(library, client->isc_rollback_transaction, "isc_rollback_transaction");
-  Bind(library, client->isc_dsql_alloc_statement2, "isc_dsql_alloc_statement2");
-  Bind(library, client->isc_dsql_prepare, "isc_dsql_prepare");
-  Bind(library, client->isc_dsql_sql_info, "isc_dsql_sql_info");
-  Bind(library, client->isc_dsql_describe_bind, "isc_dsql_describe_bind");
-  Bind(library, client->isc_dsql_describe, "isc_dsql_describe");
-  Bind(library, client->isc_dsql_execute, "isc_dsql_execute");
-  Bind(library, client->isc_dsql_execute2, "isc_dsql_execute2");
-  Bind(library, client->isc_dsql_fetch, "isc_dsql_fetch");
-  Bind(library, client->isc_dsql_free_statement, "isc_dsql_free_statement");
-  Bind(library, client->isc_create_blob2, "isc_create_blob2");
-  Bind(library, client->isc_open_blob2, "isc_open_blob2");
-  Bind(library, client->isc_get_segment, "isc_get_segment");
-  Bind(library, client->isc_put_segment, "isc_put_segment");
-  Bind(library, client->isc_blob_info, "isc_blob_info");
-  Bind(library, client->isc_close_blob, "isc_close_blob");
-  Bind(library, client->isc_cancel_blob, "isc_cancel_blob");
-  Bind(library, client->isc_vax_integer, "isc_vax_integer");
-  Bind(library, client->isc_sqlcode, "isc_sqlcode");
-  Bind(library, client->isc_sql_interprete, "isc_sql_interprete");
-  Bind(library, client->fb_interpret, "fb_interpret");
+  Bind(library, path, client->isc_attach_database, "isc_attach_database");
+  Bind(library, path, client->isc_detach_database, "isc_detach_database");
+  Bind(library, path, client->isc_database_info, "isc_database_info");
+  Bind(library, path, client->isc_start_multiple, "isc_start_multiple");
+  Bind(library, path, client->isc_commit_transaction, "isc_commit_transaction");
+  Bind(library, path, client->isc_rollback_transaction, "isc_rollback_transaction");
+  Bind(library, path, client->isc_dsql_alloc_statement2, "isc_dsql_alloc_statement2");
+  Bind(library, path, client->isc_dsql_prepare, "isc_dsql_prepare");
+  Bind(library, path, client->isc_dsql_sql_info, "isc_dsql_sql_info");
+  Bind(library, path, client->isc_dsql_describe_bind, "isc_dsql_describe_bind");
+  Bind(library, path, client->isc_dsql_describe, "isc_dsql_describe");
+  Bind(library, path, client->isc_dsql_execute, "isc_dsql_execute");
+  Bind(library, path, client->isc_dsql_execute2, "isc_dsql_execute2");
+  Bind(library, path, client->isc_dsql_fetch, "isc_dsql_fetch");
+  Bind(library, path, client->isc_dsql_free_statement, "isc_dsql_free_statement");
+  Bind(library, path, client->isc_create_blob2, "isc_create_blob2");
+  Bind(library, path, client->isc_open_blob2, "isc_open_blob2");
+  Bind(library, path, client->isc_get_segment, "isc_get_segment");
+  Bind(library, path, client->isc_put_segment, "isc_put_segment");
+  Bind(library, path, client->isc_blob_info, "isc_blob_info");
+  Bind(library, path, client->isc_close_blob, "isc_close_blob");
+  Bind(library, path, client->isc_cancel_blob, "isc_cancel_blob");
+  Bind(library, path, client->isc_vax_integer, "isc_vax_integer");
+  Bind(library, path, client->isc_sqlcode, "isc_sqlcode");
+  Bind(library, path, client->isc_sql_interprete, "isc_sql_interprete");
+  Bind(library, path, client->fb_interpret, "fb_interpret");
   return *loaded.emplace(libraryName, std::move(client)).first->second;
 }
 

@@ -2,8 +2,10 @@
 //
 // LoadClientLibrary returns the entry points of the library; a library is loaded
 // once per name for the whole process and stays loaded until it ends. Failures:
-// Exception "Can't load library NAME " (nothing remembered, the next call tries
-// again) and EOSError "System Error.  Code: N.\n<system text>" for a missing entry.
+// Exception "Can't load library NAME " and on a second line the file tried and
+// the system's reason (nothing remembered, the next call tries again); EOSError
+// "System Error.  Code: N.\n<system text>" and a line that names the library's
+// file and the entry point, for a missing entry.
 #pragma once
 
 #include <ibase.h>

@@ -9,10 +9,6 @@
 
 namespace ostconvert::os {
 
-// Loads a shared library by exactly this name; nullptr on failure. Calls
-// UseUtf8FileNames first.
-void* LoadLibrary(const std::string& name);
-
 // On Linux, makes the process's character encoding UTF-8 when the environment
 // leaves it at another one: the client library turns database file names into
 // UTF-8 from that encoding, and our file names are UTF-8 already. Nothing on
@@ -22,6 +18,12 @@ struct TOsError {
   long Code = 0;
   std::string Text;
 };
+
+// Loads a shared library by exactly this name; nullptr on failure, with *error
+// filled in: its Text names the file the system tried (the full path, or a bare
+// name's search) and why it failed, on one line. Calls UseUtf8FileNames first.
+void* LoadLibrary(const std::string& name, TOsError* error);
+
 // Looks up an entry point; nullptr when it is missing, with *error filled in.
 void* FindSymbol(void* library, const char* name, TOsError* error);
 

@@ -27,9 +27,17 @@ void UseUtf8FileNames() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void* LoadLibrary(const std::string& name) {
+void* LoadLibrary(const std::string& name, TOsError* error) {
   UseUtf8FileNames();
-  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  dlerror();
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    // dlerror names the file and the loader's reason ("...: cannot open shared
+    // object file: No such file or directory", "...: invalid ELF header").
+    const char* text = dlerror();
+    *error = {ENOENT, text != nullptr ? text : name + ": cannot be loaded"};
+  }
+  return library;
 }
 
 bool IsExistingFile(const std::string& path) {

@@ -15,22 +15,84 @@ namespace ostconvert::os {
 
 void UseUtf8FileNames() {}
 
-void* LoadLibrary(const std::string& name) { return reinterpret_cast<void*>(::LoadLibraryA(name.c_str())); }
+namespace {
+
+// The system's text for an error code, on one line.
+std::string SystemText(DWORD code) {
+  char* text = nullptr;
+  const DWORD n =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system ends its texts with a line break; the message has its own layout.
+  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
+    message.pop_back();
+  return message;
+}
+
+// What the file's header says it is, for a file the loader refused as no
+// image of this process's kind: the 64-bit client is the usual mistake.
+std::string ImageKind(const std::string& path) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "it cannot be read";
+  unsigned char head[4096] = {};
+  DWORD n = 0;
+  const BOOL read = ::ReadFile(file, head, sizeof head, &n, nullptr);
+  ::CloseHandle(file);
+  if (!read || n < 64 || head[0] != 'M' || head[1] != 'Z') return "it is not a DLL";
+  const DWORD pe = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<DWORD>(head[0x3F]) << 24;
+  if (pe > n - 6 || head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0)
+    return "it is not a DLL";
+  const unsigned machine = head[pe + 4] | head[pe + 5] << 8;
+  if (machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_IA64)
+    return "it is a 64-bit DLL; the programs are 32-bit and need the 32-bit fbclient.dll";
+  if (machine != IMAGE_FILE_MACHINE_I386) return "it is a DLL for another processor";
+  return "it is not a valid 32-bit DLL";
+}
+
+}  // namespace
+
+void* LoadLibrary(const std::string& name, TOsError* error) {
+  HMODULE library = ::LoadLibraryA(name.c_str());
+  if (library != nullptr) return reinterpret_cast<void*>(library);
+  const DWORD code = ::GetLastError();
+
+  // A bare name goes through the system's search: name the file it would take.
+  std::string path = name;
+  const bool bare = name.find_first_of("\\/:") == std::string::npos;
+  if (bare) {
+    char found[MAX_PATH + 1];
+    const DWORD n = ::SearchPathA(nullptr, name.c_str(), nullptr, sizeof found, found, nullptr);
+    if (n > 0 && n < sizeof found) path.assign(found, n);
+  }
+  std::string why;
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!isFile && bare)
+    why = "not found in the program's folder, the system's folders or PATH";
+  else if (!isFile)
+    why = "no such file";
+  else if (code == ERROR_MOD_NOT_FOUND)
+    why = "a DLL that it needs is missing (msvcr*.dll, msvcp*.dll beside it?)";
+  else if (code == ERROR_BAD_EXE_FORMAT)
+    why = ImageKind(path);
+  else
+    why = "it cannot be loaded";
+  // Some texts hold the file as "%1" ("%1 is not a valid Win32 application.").
+  std::string text = SystemText(code);
+  const std::string file = path.substr(path.find_last_of("\\/:") + 1);
+  for (size_t at; (at = text.find("%1")) != std::string::npos;) text.replace(at, 2, file);
+  *error = {static_cast<long>(code), path + ": " + why + " (system error " + std::to_string(code) + ": " + text + ")"};
+  return nullptr;
+}
 
 void* FindSymbol(void* library, const char* name, TOsError* error) {
   FARPROC p = ::GetProcAddress(static_cast<HMODULE>(library), name);
   if (p == nullptr) {
     const DWORD code = ::GetLastError();
-    char* text = nullptr;
-    const DWORD n =
-        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
-    if (text != nullptr) ::LocalFree(text);
-    // The system ends its texts with a line break; the message has its own layout.
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
-      message.pop_back();
-    *error = {static_cast<long>(code), message};
+    *error = {static_cast<long>(code), SystemText(code)};
     return nullptr;
   }
   return reinterpret_cast<void*>(p);

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kDefaultLibrary = OSTCONVERT_DEFAULT_LIBRARY;
 }  // namespace
 
-TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName) {
+TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName,
+                                                 const TCredentials& standIns, TCredentialSources* sources) {
   auto fail = [&](const std::string& what) -> Exception {
     return Exception("Settings file " + fileName + ": " + what);
   };
@@ -26,10 +27,23 @@ TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, c
   };
 
   TDeploymentSettings s;
+  // A stand-in wins over the file's value, which is still checked.
   s.UserName = text("connection", "user_name", "SYSDBA");
+  const bool fileHasUser = lookup("connection", "user_name").has_value();
   // The password is the deployment's own; the code knows none.
-  if (!lookup("connection", "password")) throw fail("connection/password is not set.");
+  const bool fileHasPassword = lookup("connection", "password").has_value();
+  if (!fileHasPassword && standIns.Password.empty())
+    throw fail("connection/password is not set" +
+               (standIns.PasswordSource.empty() ? std::string() : ", nor is " + standIns.PasswordSource) + ".");
   s.Password = text("connection", "password", "");
+  if (!standIns.UserName.empty()) s.UserName = standIns.UserName;
+  if (!standIns.Password.empty()) s.Password = standIns.Password;
+  if (sources != nullptr) {
+    sources->UserName = !standIns.UserName.empty() ? standIns.UserNameSource
+                        : fileHasUser              ? "user_name in " + fileName
+                                                   : "the built-in default (" + fileName + " sets no user_name)";
+    sources->Password = !standIns.Password.empty() ? standIns.PasswordSource : "password in " + fileName;
+  }
   s.LcCtype = text("connection", "lc_ctype", "WIN1251");
   s.SqlRoleName = text("connection", "sql_role_name", "");
   s.LibraryName = text("client", "LibraryName", kDefaultLibrary);
@@ -39,6 +53,13 @@ TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, c
   if (dialect != "1" && dialect != "2" && dialect != "3")
     throw fail("client/SQLDialect is \"" + dialect + "\"; it must be 1, 2 or 3.");
   s.SQLDialect = dialect[0] - '0';
+  return s;
+}
+
+TDeploymentSettings BuiltInDeploymentSettings(const TCredentials& standIns, TCredentialSources* sources) {
+  TDeploymentSettings s = DeploymentSettingsFromValues(
+      [](const std::string&, const std::string&) { return std::optional<std::string>(); }, "", standIns);
+  if (sources != nullptr) *sources = {standIns.UserNameSource, standIns.PasswordSource};
   return s;
 }
 

@@ -60,7 +60,8 @@ struct TValue {
 
 }  // namespace
 
-TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName) {
+TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
+                                               const TCredentials& standIns, TCredentialSources* sources) {
   auto fail = [&](int line, const std::string& what) {
     return Exception("Settings file " + fileName + ": line " + std::to_string(line) + ": " + what);
   };
@@ -112,10 +113,11 @@ TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const st
         if (found == values.end()) return std::nullopt;
         return found->second.Text;
       },
-      fileName);
+      fileName, standIns, sources);
 }
 
-TDeploymentSettings LoadDeploymentSettings(const std::string& path) {
+TDeploymentSettings LoadDeploymentSettings(const std::string& path, const TCredentials& standIns,
+                                           TCredentialSources* sources) {
   std::string text;
   switch (os::ReadWholeFile(path, &text)) {
     case os::TFileRead::Read:
@@ -127,7 +129,7 @@ TDeploymentSettings LoadDeploymentSettings(const std::string& path) {
     case os::TFileRead::Unreadable:
       throw Exception("Settings file " + path + " cannot be read.");
   }
-  return DeploymentSettingsFromText(text, path);
+  return DeploymentSettingsFromText(text, path, standIns, sources);
 }
 
 }  // namespace ostconvert

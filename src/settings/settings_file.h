@@ -20,12 +20,16 @@
 namespace ostconvert {
 
 // The settings that the text of a settings file gives, its defaults and checks
-// applied; fileName heads every failure's message.
-TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName);
+// applied; fileName heads every failure's message. standIns and sources: see
+// DeploymentSettingsFromValues.
+TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
+                                               const TCredentials& standIns = {},
+                                               TCredentialSources* sources = nullptr);
 
 // Reads the file through the platform layer (so that a Windows file name works)
 // and gives its settings. A missing file, a folder or a file that cannot be read
 // fails with an Exception that names the file.
-TDeploymentSettings LoadDeploymentSettings(const std::string& path);
+TDeploymentSettings LoadDeploymentSettings(const std::string& path, const TCredentials& standIns = {},
+                                           TCredentialSources* sources = nullptr);
 
 }  // namespace ostconvert

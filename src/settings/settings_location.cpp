@@ -6,19 +6,27 @@
 
 namespace ostconvert {
 
-std::string ChooseSettingsFile(const std::string& named, const std::vector<std::string>& places) {
+std::optional<std::string> FirstSettingsFile(const std::string& named, const std::vector<std::string>& places) {
   if (!named.empty()) return named;
   for (const std::string& place : places)
     if (os::PathExists(place)) return place;
+  return std::nullopt;
+}
+
+std::string ChooseSettingsFile(const std::string& named, const std::vector<std::string>& places) {
+  if (std::optional<std::string> found = FirstSettingsFile(named, places)) return *found;
   if (places.size() == 1) return places.front();
   std::string list;
   for (const std::string& place : places) list += (list.empty() ? "" : ", ") + place;
   throw Exception("No settings file was found; looked at " + list + ".");
 }
 
+std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory) {
+  return os::SettingsFileLocations(kSettingsFileName, programDirectory, os::SystemSettingsFolder());
+}
+
 std::string SettingsFilePath(const std::string& named, const std::string& programDirectory) {
-  return ChooseSettingsFile(named,
-                            os::SettingsFileLocations(kSettingsFileName, programDirectory, os::SystemSettingsFolder()));
+  return ChooseSettingsFile(named, SettingsFilePlaces(programDirectory));
 }
 
 }  // namespace ostconvert

@@ -4,6 +4,7 @@
 // made meanwhile counts at once.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,15 @@ namespace ostconvert {
 // single place is given back as it is, so that its reading says it is missing.
 std::string ChooseSettingsFile(const std::string& named, const std::vector<std::string>& places);
 
-// ChooseSettingsFile over os::SettingsFileLocations for kSettingsFileName, with
-// the build's system folder and programDirectory.
+// named when it is not empty; else the first of places at which anything is;
+// std::nullopt when nothing is at any of them.
+std::optional<std::string> FirstSettingsFile(const std::string& named, const std::vector<std::string>& places);
+
+// os::SettingsFileLocations for kSettingsFileName, with the build's system
+// folder and programDirectory.
+std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory);
+
+// ChooseSettingsFile over SettingsFilePlaces.
 std::string SettingsFilePath(const std::string& named, const std::string& programDirectory);
 
 }  // namespace ostconvert

@@ -23,6 +23,7 @@
 namespace ostconvert::test {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -128,6 +129,9 @@ TEST(Cli, UsageErrorsAreExitTwo) {
   EXPECT_THAT(help.Out, StartsWith(kUsageLine));
   for (const char* option : {"--check", "--settings FILE", "--version", "--help", "ISC_USER", "ISC_PASSWORD", "130"})
     EXPECT_THAT(help.Out, HasSubstr(option)) << option;
+  // Examples in this system's paths and shell.
+  EXPECT_THAT(help.Out, HasSubstr("\nExamples:\n  ostconvert-cli /data/site1.fdb\n"));
+  EXPECT_THAT(help.Out, Not(HasSubstr("C:\\")));
   const TChildResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_THAT(version.Out, StartsWith("ostconvert-cli "));
@@ -225,7 +229,7 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
   const std::string db = dir.File("db.fdb");
   fx::CreateDbtable(db);
   const std::pair<std::string, std::string> cases[] = {
-      {"[connection]\nuser_name=SYSDBA\n", ": connection/password is not set.\n"},
+      {"[connection]\nuser_name=SYSDBA\n", ": connection/password is not set, nor is ISC_PASSWORD.\n"},
       {"[connection]\npassword=secretpw\n[client]\nSQLDialect=5\n",
        ": client/SQLDialect is \"5\"; it must be 1, 2 or 3.\n"},
       {"[connection]\npassword=secret,pw\nlc_ctyp=UTF8\n", ": line 3: unknown key lc_ctyp in [connection].\n"},
@@ -240,7 +244,9 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
     if (!tail.empty()) {
       EXPECT_EQ(r.Err, "Settings file " + settings + tail);
     } else {
-      EXPECT_EQ(r.Err, "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n");
+      EXPECT_EQ(r.Err,
+                "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n/nonexistent/libfbclient.so.2: cannot "
+                "open shared object file: No such file or directory.\n");
     }
   }
   const TChildResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
@@ -573,6 +579,78 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_THAT(r.Err, Not(HasSubstr(secret)));
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
+}
+
+// The credentials table: a settings file with credentials or without them (or
+// none anywhere) x ISC_USER and ISC_PASSWORD set or not; embedded, where the
+// engine takes any password, and through the server, which checks both. A
+// refused login says where each credential came from, never what it was.
+TEST(Cli, CredentialsFromTheFileOrTheEnvironment) {
+  fx::TempDir dir;
+  const char* serverPassword = std::getenv("OSTCONVERT_SERVER_PASSWORD");
+  const std::string right = serverPassword != nullptr ? serverPassword : "masterkey";
+  const std::string settings = dir.File("site.conf");
+  const std::string from = "The user name was taken from ";
+  const std::string fileSources = "user_name in " + settings + ", the password from password in " + settings + ".\n";
+  // A copy of the program with no settings beside it, and no user's copy.
+  std::filesystem::create_directory(dir.File("prog"));
+  std::filesystem::copy_file(CliProgram(), dir.File("prog/ostconvert-cli"));
+  const std::string system = os::JoinPath(os::SystemSettingsFolder(), kSettingsFileName);
+  const bool systemInstalled = os::PathExists(system);
+
+  const std::string wrong = "[connection]\nuser_name=nobody\npassword=wrongpass\n";
+  const std::string none = "[client]\nSQLDialect=3\n";
+  const TEnvironment unset{{"ISC_USER", ""}, {"ISC_PASSWORD", ""}};
+  const TEnvironment set{{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", right}};
+  const TEnvironment wrongSet{{"ISC_USER", "nobody"}, {"ISC_PASSWORD", "wrongpass"}};
+  const TEnvironment passwordOnly{{"ISC_USER", ""}, {"ISC_PASSWORD", "wrongpass"}};
+  struct TCase {
+    const char* What;
+    std::optional<std::string> FileText;  // std::nullopt: no settings file anywhere
+    TEnvironment Environment;
+    bool ThroughServer;
+    int ExitCode;
+    std::string ErrEnd;  // how a failure's stderr ends
+  } cases[] = {
+      {"file with them, environment unset", wrong, unset, true, 1, from + fileSources},
+      {"file with them, environment set", wrong, set, true, 0, ""},
+      {"file with them, both wrong", wrong, wrongSet, true, 1, from + "ISC_USER, the password from ISC_PASSWORD.\n"},
+      {"file without them, environment unset", none, unset, false, 1,
+       "Settings file " + settings + ": connection/password is not set, nor is ISC_PASSWORD.\n"},
+      {"file without them, environment set, embedded", none, set, false, 0, ""},
+      {"file without them, environment set", none, set, true, 0, ""},
+      {"file with the user only, ISC_PASSWORD wrong", "[connection]\nuser_name=SYSDBA\n", passwordOnly, true, 1,
+       from + "user_name in " + settings + ", the password from ISC_PASSWORD.\n"},
+      {"file without them, ISC_PASSWORD wrong", none, passwordOnly, true, 1,
+       from + "the built-in default (" + settings + " sets no user_name), the password from ISC_PASSWORD.\n"},
+      {"no file, environment set, embedded", std::nullopt, set, false, 0, ""},
+      {"no file, environment set", std::nullopt, set, true, 0, ""},
+      {"no file, ISC_PASSWORD alone", std::nullopt, passwordOnly, false, 1, dir.File("prog/ostconvert.conf") + ".\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.ThroughServer && !fx::ServerTestsEnabled()) continue;
+    if (!c.FileText && systemInstalled) continue;  // a machine's file would be found
+    const std::string db = dir.File("db.fdb");
+    std::filesystem::remove(db);
+    CreateThreeRowDbtable(db);
+    std::vector<std::string> args;
+    if (c.FileText) args = {"--settings", WriteSettingsFile(settings, *c.FileText)};
+    args.push_back(c.ThroughServer ? "localhost:" + db : db);
+    TEnvironment environment = c.Environment;
+    environment.insert(environment.end(), {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}});
+    const TChildResult r = RunChild({args, environment, dir.File("prog/ostconvert-cli")}, dir.Path());
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
+    EXPECT_THAT(r.Err, Not(HasSubstr("wrongpass")));
+    EXPECT_THAT(r.Err, Not(HasSubstr(right)));
+    if (c.ExitCode == 0) {
+      EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
+    } else {
+      EXPECT_THAT(r.Err, EndsWith(c.ErrEnd));
+      EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"),
+                (std::vector<fx::Row>{{"<urlsub>1</urlsub>"}}));
+    }
+  }
 }
 
 // A password that ends in a blank logs in, from the settings (quoted) and from

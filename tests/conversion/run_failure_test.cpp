@@ -17,6 +17,7 @@
 namespace ostconvert::test {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -93,7 +94,10 @@ TEST(RunFailure, MissingClientLibraryIsRetriedAtTheNextRun) {
     } catch (const EFIBError& e) {
       ADD_FAILURE() << "a database error: " << e.what();
     } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), "Can't load library ./ostconvert-test-fbclient.so ");
+      // The configured name, then the file tried beside the program and the loader's reason.
+      EXPECT_EQ(e.Message(), "Can't load library ./ostconvert-test-fbclient.so \n" +
+                                 programDir.File("ostconvert-test-fbclient.so") +
+                                 ": cannot open shared object file: No such file or directory");
     }
     EXPECT_EQ(window.Calls, (std::vector<std::string>{"status Работаем"}));
     EXPECT_FALSE(c->pFIBDatabase1.Connected());
@@ -102,6 +106,29 @@ TEST(RunFailure, MissingClientLibraryIsRetriedAtTheNextRun) {
 
   std::filesystem::create_symlink(library, programDir.File("ostconvert-test-fbclient.so"));
   EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(1, 0));
+}
+
+// A library that cannot be loaded: the configured name, then on a second line the
+// file the loader tried and its reason, which tell a missing file from one that
+// is no library.
+TEST(RunFailure, ClientLibraryLoadFailureNamesTheFileAndTheReason) {
+  fx::TempDir dir, programDir;
+  const std::string db = DbWithRows(dir, 1);
+  std::ofstream(programDir.File("text.so")) << std::string(200, 'x') << "\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"./missing.so", ": cannot open shared object file: No such file or directory"},
+      {"./text.so", ": invalid ELF header"},
+  };
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    TDeploymentSettings settings = TestSettings();
+    settings.LibraryName = name;
+    auto c = MakeComponents(settings, programDir.Path());
+    TRecordedWindow window;
+    const auto e = Thrown<Exception>([&] { RunConversion(db, *c, window.Operations()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "Can't load library " + name + " \n" + programDir.File(name.substr(2)) + reason);
+  }
 }
 
 TEST(RunFailure, ClientLibraryWithoutTheEntryPoints) {
@@ -117,6 +144,9 @@ TEST(RunFailure, ClientLibraryWithoutTheEntryPoints) {
   const size_t lineBreak = message.find(".\n");
   ASSERT_NE(lineBreak, std::string::npos) << message;
   EXPECT_THAT(message.substr(lineBreak), HasSubstr("libm.so.6: undefined symbol: isc_attach_database"));
+  // The last line names the library and the entry point in words of our own.
+  EXPECT_THAT(message,
+              EndsWith("\nlibm.so.6 has no entry point isc_attach_database: it is no Firebird client library."));
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
 }
 

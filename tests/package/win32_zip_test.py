@@ -2,9 +2,11 @@
 """Opens the Windows zip and checks what an administrator gets: exactly
 ostconvert.exe (the build's 32-bit GUI program), ostconvert-cli.exe (the build's
 32-bit console program), ostconvert.conf (the build's settings with CR LF line
-ends) and README.txt (the UTF-8 source as windows-1251 with CR LF, covering the
-command line too), each at the top of the archive.
-usage: win32_zip_test.py ZIP BUILD_DIR README_SOURCE"""
+ends) and README.txt (the UTF-8 source as windows-1251 with CR LF, with the
+version in place of @PROJECT_VERSION@, covering the command line, the client
+library's failures and the system locale it needs too), each at the top of the
+archive.
+usage: win32_zip_test.py ZIP BUILD_DIR README_SOURCE VERSION"""
 import struct
 import sys
 import zipfile
@@ -38,7 +40,7 @@ def pe_kind(data):
     return machine, magic, subsystem
 
 
-def main(zip_path, build_dir, readme_source):
+def main(zip_path, build_dir, readme_source, version):
     with zipfile.ZipFile(zip_path) as archive:
         check(archive.testzip() is None, "the archive has a damaged member")
         names = sorted(archive.namelist())
@@ -67,10 +69,16 @@ def main(zip_path, build_dir, readme_source):
     except UnicodeDecodeError:
         pass
     text = readme.decode("cp1251", errors="replace").replace("\r\n", "\n")
-    check(text == source, "README.txt is not its source in windows-1251")
+    check("@PROJECT_VERSION@" in source, "README.txt's source has no place for the version")
+    check(text == source.replace("@PROJECT_VERSION@", version), "README.txt is not its source in windows-1251")
+    check(f"Версия {version} " in text, f"README.txt does not name the version {version}")
     for needed in ("gbak -b", "fbclient.dll", "32-", "ostconvert.conf", "password", "LibraryName", "Готово",
                    "ostconvert-cli.exe C:\\", "ostconvert-cli.exe --check", "ostconvert-cli.exe dbserver:", "ISC_PASSWORD",
-                   "130", "windows-1251", "Ctrl+C"):
+                   "130", "windows-1251", "Ctrl+C",
+                   # the system locale: where to set it, what goes wrong under another, how to check
+                   "Язык программ, не поддерживающих Юникод", "Русский (Россия)", "нечитаемыми знаками",
+                   "Укажите файл с базой", "Control\\Nls\\CodePage /v ACP", "REG_SZ    1251",
+                   "64-битная"):
         check(needed in text, f"README.txt does not mention {needed!r}")
 
     for failure in failures:
@@ -82,6 +90,6 @@ def main(zip_path, build_dir, readme_source):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     sys.exit(main(*sys.argv[1:]))

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "database/client_library.h"
 #include "platform/errors.h"
 #include "platform/os.h"
@@ -34,7 +37,47 @@ TEST_F(ClientLibraryTest, MissingLibraryNamesTheConfiguredName) {
   } catch (const EOSError&) {
     FAIL() << "an entry-point failure for a library that should not be found";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Can't load library ./fbclient.dll ");
+    EXPECT_EQ(e.Message().substr(0, e.Message().find('\n')), "Can't load library ./fbclient.dll ");
+  }
+}
+
+// Each failure to load names the full path tried and the reason, on a second
+// line after the configured name: no file, a file that is no DLL, a 64-bit DLL.
+TEST_F(ClientLibraryTest, LoadFailureNamesThePathAndTheReason) {
+  TScratchFolder program;
+  const std::string dll = program.Path() + "\\fbclient.dll";
+  const std::string head = "Can't load library ./fbclient.dll \n" + dll + ": ";
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    std::string Reason;  // up to the system's code
+  } cases[] = {
+      {"no DLL", [] {}, "no such file (system error 126: "},
+      {"a text file", [&] { program.File("fbclient.dll"); }, "it is not a DLL (system error 193: "},
+      {"a 64-bit DLL",
+       [&] {
+         const std::string built = os::JoinPath(os::ProgramDirectory(), "lib64\\fbclient.dll");
+         ASSERT_TRUE(::CopyFileA(built.c_str(), dll.c_str(), FALSE)) << built;
+       },
+       "it is a 64-bit DLL; the programs are 32-bit and need the 32-bit fbclient.dll (system error 193: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    try {
+      LoadClientLibrary("./fbclient.dll", program.Path());
+      ADD_FAILURE() << "loaded";
+    } catch (const EOSError& e) {
+      ADD_FAILURE() << "an entry-point failure: " << e.Message();
+    } catch (const Exception& e) {
+      const std::string message = e.Message();
+      EXPECT_EQ(message.substr(0, head.size() + c.Reason.size()), head + c.Reason) << message;
+      // The system's own text follows its code, and the message stays two lines.
+      EXPECT_GT(message.size(), head.size() + c.Reason.size() + 2) << message;
+      EXPECT_EQ(message.back(), ')') << message;
+      EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+      EXPECT_EQ(message.find("%1"), std::string::npos) << "the system's place-holder is filled in: " << message;
+    }
   }
 }
 
@@ -48,9 +91,17 @@ TEST_F(ClientLibraryTest, LibraryWithoutEntryPointsFailsWithTheSystemsCode) {
       EXPECT_EQ(e.ErrorCode, 127) << name;
       const std::string head = "System Error.  Code: 127.\n";
       ASSERT_EQ(e.Message().substr(0, head.size()), head) << name;
-      const std::string text = e.Message().substr(head.size());
+      const std::string rest = e.Message().substr(head.size());
+      const size_t lineEnd = rest.find('\n');
+      ASSERT_NE(lineEnd, std::string::npos) << rest;
+      const std::string text = rest.substr(0, lineEnd);
       EXPECT_FALSE(text.empty()) << name;
-      EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << "the system text is one line: " << text;
+      EXPECT_EQ(text.find('\r'), std::string::npos) << "the system text is one line: " << text;
+      // Then the DLL and the entry point by name.
+      EXPECT_EQ(rest.substr(lineEnd + 1),
+                os::JoinPath(os::ProgramDirectory(), name) +
+                    " has no entry point isc_attach_database: it is no Firebird client library.")
+          << name;
     }
   }
 }

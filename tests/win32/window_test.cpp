@@ -318,17 +318,20 @@ TEST_F(WindowTest, StartShowsOneBoxByWhatTheFieldNames) {
     std::string FieldText;
     bool NoSettingsFile;
     std::string Caption;
-    std::string Text;
+    std::string Text;  // the box's text, or its beginning up to the system's text
     bool StartEnabledWhileShown;
     std::string Status;
-  } cases[] = {
+  };
+  // The settings beside this program name ./fbclient.dll, and none is there.
+  const std::string noLibrary = "Can't load library ./fbclient.dll \n" +
+                                os::JoinPath(os::ProgramDirectory(), "fbclient.dll") +
+                                ": no such file (system error 126: ";
+  const TStartCase cases[] = {
       {"", true, "Ошибка", "Укажите файл с базой", false, ""},
       {scratch.Path(), true, "Ошибка", "Укажите файл с базой", false, ""},
       {scratch.Path() + "\\none.fdb", true, "Ошибка", "Укажите файл с базой", false, ""},
-      // The settings beside this program name ./fbclient.dll, and none is there.
-      {scratch.File("base.fdb"), false, "win32_window_test", "Can't load library ./fbclient.dll ", true, "Работаем"},
-      {scratch.File("моя база.fdb"), false, "win32_window_test", "Can't load library ./fbclient.dll ", true,
-       "Работаем"},
+      {scratch.File("base.fdb"), false, "win32_window_test", noLibrary, true, "Работаем"},
+      {scratch.File("моя база.fdb"), false, "win32_window_test", noLibrary, true, "Работаем"},
   };
   for (const TStartCase& c : cases) {
     SCOPED_TRACE(c.FieldText);
@@ -342,7 +345,10 @@ TEST_F(WindowTest, StartShowsOneBoxByWhatTheFieldNames) {
     Click(form_->Button1);
     ASSERT_EQ(watch.Shown.size(), 1u);
     EXPECT_EQ(watch.Shown[0].Caption, c.Caption);
-    EXPECT_EQ(watch.Shown[0].Text, c.Text);
+    if (c.Text == noLibrary)
+      EXPECT_EQ(watch.Shown[0].Text.substr(0, c.Text.size()), c.Text);
+    else
+      EXPECT_EQ(watch.Shown[0].Text, c.Text);
     EXPECT_EQ(watch.Shown[0].StartEnabled, c.StartEnabledWhileShown)
         << "the missing-file box waits while the run is on; a failure is shown once the run has ended";
     EXPECT_EQ(Text(form_->Label1), c.Status);

@@ -198,6 +198,14 @@ TEST(Cli, ExitCodes) {
   EXPECT_EQ(help.ExitCode, 0u);
   EXPECT_EQ(help.Out.rfind("usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\r\n", 0), 0u);
   EXPECT_TRUE(Contains(help.Out, "Ctrl-C or Ctrl-Break stops")) << help.Out;
+  // Examples for cmd, with Windows paths, and no Unix ones.
+  EXPECT_TRUE(Contains(help.Out, "\r\nExamples:\r\n  ostconvert-cli.exe C:\\Ostrello\\base.fdb\r\n")) << help.Out;
+  EXPECT_TRUE(Contains(help.Out, "\r\n  set ISC_PASSWORD=")) << help.Out;
+  for (const char* unixForm : {"/data/", "/srv/", "/path/", "$?"})
+    EXPECT_FALSE(Contains(help.Out, unixForm)) << unixForm;
+  const TResult version = RunCli({"--version"});
+  EXPECT_EQ(version.ExitCode, 0u);
+  EXPECT_EQ(version.Out, "ostconvert-cli " OSTCONVERT_VERSION "\r\n");
 }
 
 // A trigger's Cyrillic message (the server hands it in windows-1251) and a file
