@@ -569,7 +569,8 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
             "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
             "statements.\n"
             "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
-            "login.\n");
+            "login.\nThe user name was taken from user_name in " +
+                settings + ", the password from password in " + settings + ".\n");
   EXPECT_THAT(refused.Err, Not(HasSubstr("wrongpass")));
 
   const char* password = std::getenv("OSTCONVERT_SERVER_PASSWORD");
