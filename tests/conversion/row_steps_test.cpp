@@ -527,20 +527,22 @@ TEST_P(ShutDownDuringTheSelection, IsALostConnectionNotADamagedDatabase) {
 INSTANTIATE_TEST_SUITE_P(Ways, ShutDownDuringTheSelection, ::testing::Bool(),
                          [](const auto& info) { return WayName(info.param); });
 
-// The connection lost right before a long text's BLOB is opened (to read it) or
-// created (to write it back): the run fails naming the statement whose BLOB it
-// was, and the row stays as it was.
+// The connection lost right before a long text's BLOB is opened (to read it),
+// while it is read, or before one is created (to write it back): the run fails
+// naming the statement whose BLOB it was, and the row stays as it was.
 struct TBlobStep {
   const char* Name;
   const char* Function;
+  int At;  // that function's call
   const char* Component;
 };
 
 void PrintTo(const TBlobStep& t, std::ostream* os) { *os << t.Name; }
 
 const TBlobStep kBlobSteps[] = {
-    {"read", "isc_open_blob2", "Form1.pFIBQuery3:\r\n"},
-    {"write", "isc_create_blob2", "Form1.pFIBQuery2:\r\n"},
+    {"read", "isc_open_blob2", 1, "Form1.pFIBQuery3:\r\n"},
+    {"read_partway", "isc_get_segment", 3, "Form1.pFIBQuery3:\r\n"},
+    {"write", "isc_create_blob2", 1, "Form1.pFIBQuery2:\r\n"},
 };
 
 class LostBeforeTheBlob : public ::testing::TestWithParam<std::tuple<TBlobStep, bool>> {};
@@ -551,10 +553,11 @@ TEST_P(LostBeforeTheBlob, NamesTheStatementOfThatBlob) {
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
   fx::CreateDbtable(file);
-  const std::string text = "<urlsub>" + std::string(40000, 'x') + "</urlsub>";
-  fx::InsertRow(file, "1", text);
+  // Stored in small segments, so that a server's reply cannot hold them all.
+  const std::string text = "<urlsub>" + std::string(400000, 'x') + "</urlsub>";
+  fx::InsertRow(file, "1", text, 1000);
   const std::string db = DatabaseName(file, throughServer);
-  TOtherConnectionAt other(t.Function, "", 1, db, kShutDownOthers);
+  TOtherConnectionAt other(t.Function, "", t.At, db, kShutDownOthers);
   auto c = ComponentsOnTheFaultClient();
   TRecordedWindow window;
   const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, window.Operations()); });

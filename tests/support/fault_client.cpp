@@ -7,7 +7,7 @@
 //   process) fails with isc_dsql_cursor_err, an invalid cursor reference, as a
 //   server may answer.
 // - OSTCONVERT_HOOK_CALL=FUNCTION (isc_dsql_execute, which counts isc_dsql_execute2
-//   too, isc_dsql_fetch, isc_open_blob2 or isc_create_blob2),
+//   too, isc_dsql_fetch, isc_open_blob2, isc_get_segment or isc_create_blob2),
 //   OSTCONVERT_HOOK_STATEMENT=TEXT (optional: only calls on a statement whose text
 //   holds TEXT), OSTCONVERT_HOOK_AT=N
 //   (the N-th such call, from 1), OSTCONVERT_HOOK_DB=NAME, OSTCONVERT_HOOK_SQL=TEXT
@@ -177,6 +177,13 @@ ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* status, isc_db_handle* database
   BeforeCall("isc_open_blob2", nullptr);
   static const auto real = Real<decltype(&isc_open_blob2)>("isc_open_blob2");
   return real(status, database, transaction, blob, id, bpbLength, bpb);
+}
+
+ISC_STATUS ISC_EXPORT isc_get_segment(ISC_STATUS* status, isc_blob_handle* blob, unsigned short* got,
+                                      unsigned short size, ISC_SCHAR* buffer) {
+  BeforeCall("isc_get_segment", nullptr);
+  static const auto real = Real<decltype(&isc_get_segment)>("isc_get_segment");
+  return real(status, blob, got, size, buffer);
 }
 
 ISC_STATUS ISC_EXPORT isc_create_blob2(ISC_STATUS* status, isc_db_handle* database, isc_tr_handle* transaction,
