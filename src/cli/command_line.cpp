@@ -180,7 +180,8 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   TTerminalWindow window(Err());
   try {
     TConversionComponents components;
-    const TStartRequest request{name, true, options.SettingsPath, programDirectory, TakeCredentialsFromEnvironment};
+    const TStartRequest request{
+        name, true, options.SettingsPath, programDirectory, TakeCredentialsFromEnvironment, StopSignalArrived};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (options.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);

@@ -5,6 +5,7 @@
 // to the connection; then the run (or the check).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,11 @@ struct TStartRequest {
   std::string SettingsPath;                      // the file the user named; "" for the usual places
   std::string ProgramDirectory;                  // where the settings and a relative client library are looked for
   TSettingsAdjustment AdjustSettings = nullptr;  // may be empty
+  // A stop request, asked from a thread of its own (so it must be safe there):
+  // a run or check that does not stop within a second because a server call
+  // does not return has that call cut short (TStopGuard, stop_guard.h), and
+  // then ends with ERunInterrupted. May be empty.
+  std::function<bool()> StopArrived = nullptr;
 };
 
 // A missing local file shows the missing-file box and ends there. Failures

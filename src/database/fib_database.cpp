@@ -39,6 +39,10 @@ void TpFIBDatabase::Open() {
     handle_ = 0;
     status.Raise(*client_, NamePath());
   }
+  {
+    std::lock_guard<std::mutex> guard(cancelLock_);
+    cancelHandle_ = handle_;
+  }
   try {
     ReadDialect();
     ReadImplementation();
@@ -123,7 +127,20 @@ void TpFIBDatabase::ForgetAll() noexcept {
   Detach();
 }
 
+bool TpFIBDatabase::CancelOperation(TCancel kind) noexcept {
+  std::lock_guard<std::mutex> guard(cancelLock_);
+  if (cancelHandle_ == 0 || client_ == nullptr || client_->fb_cancel_operation == nullptr) return false;
+  isc_db_handle handle = cancelHandle_;
+  TStatusVector status;
+  client_->fb_cancel_operation(status.Data(), &handle, kind == TCancel::Raise ? fb_cancel_raise : fb_cancel_abort);
+  return !status.Failed();
+}
+
 void TpFIBDatabase::Detach() noexcept {
+  {
+    std::lock_guard<std::mutex> guard(cancelLock_);
+    cancelHandle_ = 0;
+  }
   TStatusVector status;
   client_->isc_detach_database(status.Data(), &handle_);
   handle_ = 0;  // a failing detach leaves nothing we could use

@@ -18,6 +18,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,16 @@ class TpFIBDatabase : public TComponent {
   // false for the embedded engine.
   bool IsRemote() const { return remote_; }
 
+  // From any thread, while another one may be inside a call on this connection:
+  // Raise asks the engine to cancel the call at work (it then fails with the
+  // engine's "operation was cancelled"); Abandon drops the attachment on the
+  // client's side at once (a call waiting on the network fails with a network
+  // error; the server rolls back what was not committed once it sees the
+  // connection go, and the embedded engine at once). Nothing happens when the
+  // connection is not open or the client cannot cancel; false then. Never throws.
+  enum class TCancel { Raise, Abandon };
+  bool CancelOperation(TCancel kind) noexcept;
+
   // For the transactions and statements of this layer.
   isc_db_handle* Handle() { return &handle_; }
   const TFbClient& Client() const;
@@ -69,6 +81,11 @@ class TpFIBDatabase : public TComponent {
 
   std::string dbName_;
   isc_db_handle handle_ = 0;
+  // The attachment for CancelOperation: set once Open has it, cleared before the
+  // detach, so that no cancel reaches a handle the client has let go (or given
+  // to another attachment).
+  std::mutex cancelLock_;
+  isc_db_handle cancelHandle_ = 0;
   const TFbClient* client_ = nullptr;
   int dialect_ = 3;
   bool remote_ = false;

@@ -128,9 +128,9 @@ void TForm1::CheckStop() {
 }
 
 void TForm1::Button1Click() {
-  StartConversion(
-      {JvFilenameEdit1->FileName().toStdString(), false, settingsPath_.toStdString(), programDirectory_.toStdString()},
-      components_, WindowOperations());
+  StartConversion({JvFilenameEdit1->FileName().toStdString(), false, settingsPath_.toStdString(),
+                   programDirectory_.toStdString(), nullptr, stopRequested_},
+                  components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {
