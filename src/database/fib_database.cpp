@@ -80,6 +80,15 @@ void TpFIBDatabase::ReadDialect() {
   if (databaseDialect < dialect_) dialect_ = static_cast<int>(databaseDialect);
 }
 
+bool TpFIBDatabase::ReadOnly() {
+  const char items[] = {isc_info_db_read_only, isc_info_end};
+  char reply[32] = {};
+  TStatusVector status;
+  Client().isc_database_info(status.Data(), &handle_, sizeof items, items, sizeof reply, reply);
+  status.RaiseIfFailed(*client_, NamePath());
+  return TInfoReply::FindInteger({reply, sizeof reply}, isc_info_db_read_only).value_or(0) != 0;
+}
+
 void TpFIBDatabase::Close() {
   if (!Connected()) return;
   if (!Alive()) {

@@ -53,6 +53,10 @@ class TpFIBDatabase : public TComponent {
   // True when the attachment goes through the client's network layer (a server),
   // false for the embedded engine.
   bool IsRemote() const { return remote_; }
+  // True when the database is read-only (gfix -mode read_only): no transaction
+  // can write to it. Asks the engine (isc_info_db_read_only); fails as a
+  // database call does.
+  bool ReadOnly();
 
   // From any thread, while another one may be inside a call on this connection:
   // Raise asks the engine to cancel the call at work (it then fails with the
