@@ -33,7 +33,8 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
     "                   how many of them it would change, and name the rows it would\n"
-    "                   leave as they are; writes nothing\n";
+    "                   leave as they are; writes nothing. What would refuse the run\n"
+    "                   (a read-only database, a missing right) fails the check\n";
 // Then the settings' places (SettingsHelp), then the rest.
 constexpr const char* kHelpAfterSettings =
     "  --version        print the version and exit\n"
@@ -45,8 +46,9 @@ constexpr const char* kHelpAfterSettings =
     "\n";
 // Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
 constexpr const char* kHelpAfterStopSignals =
-    " stops after the current row's transaction has ended;\n"
-    "the next run goes on from there.\n"
+    " stops after the current row's transaction has ended\n"
+    "(a server call that does not return, on a silent network, is cut short within\n"
+    "seconds); the next run goes on from there.\n"
     "\n"
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
