@@ -108,7 +108,7 @@ void Run(const std::string& databaseName, TConversionComponents& c, const TWindo
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
     run.IdIsUnique = IdIsUnique(c);
-    PrepareWriteBack(c);  // the update prepared once, for every row of the run
+    PrepareWriteBack(c);  // refusals before any row; the update prepared once, for every row
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i)
       RunPass(c, passes[i], i == 0 ? TPassPlace::First : TPassPlace::Later, run, window);
