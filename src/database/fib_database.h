@@ -18,7 +18,7 @@
 
 #include <ibase.h>
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,7 +63,9 @@ class TpFIBDatabase : public TComponent {
   // engine's "operation was cancelled"); Abandon drops the attachment on the
   // client's side at once (a call waiting on the network fails with a network
   // error; the server rolls back what was not committed once it sees the
-  // connection go, and the embedded engine at once). Nothing happens when the
+  // connection go, and the embedded engine at once). An Open still waiting for
+  // its attach is abandoned too: it fails at once with EFIBClientError, and the
+  // attach, should it ever return, is detached. Nothing happens when the
   // connection is not open or the client cannot cancel; false then. Never throws.
   enum class TCancel { Raise, Abandon };
   bool CancelOperation(TCancel kind) noexcept;
@@ -77,6 +79,8 @@ class TpFIBDatabase : public TComponent {
   void Unregister(TpFIBQuery* query);
 
  private:
+  struct TAttachCall;
+  isc_db_handle Attach(const std::string& dpb);
   void ReadDialect();
   void ReadImplementation();
   bool Alive() noexcept;
@@ -90,11 +94,18 @@ class TpFIBDatabase : public TComponent {
   // to another attachment).
   std::mutex cancelLock_;
   isc_db_handle cancelHandle_ = 0;
+  std::shared_ptr<TAttachCall> attachCall_;  // while Open waits for its attach
   const TFbClient* client_ = nullptr;
   int dialect_ = 3;
   bool remote_ = false;
   std::vector<TpFIBTransaction*> transactions_;
   std::vector<TpFIBQuery*> queries_;
 };
+
+// True while an attach that a stop abandoned is still inside the client library
+// (it waits for a server that does not answer). The client's exit handlers wait
+// for every call to return, so a program that ends then ends without them
+// (std::_Exit): the abandoned attach holds nothing, and nothing else is attached.
+bool AbandonedAttachPending();
 
 }  // namespace ostconvert

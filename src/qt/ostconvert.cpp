@@ -6,6 +6,10 @@
 // back what is still active and detaches, silently. SIGINT and SIGTERM end the
 // program as closing the window does, a run stopping between rows first; the
 // exit code is then 130 when a run was cut short, as the command line's.
+#include <cstdio>
+#include <cstdlib>
+
+#include "database/fib_database.h"
 #include "platform/stop_signals.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
@@ -22,6 +26,13 @@ int main(int argc, char** argv) {
   Form1.ShowWithCommand(ostconvert::TShowCommand::Normal);
   Form1.StopWhen(ostconvert::StopSignalArrived);
   ostconvert::ProgramStarted(Form1);
-  const int exitCode = application.exec();
-  return Form1.RunInterrupted() ? 130 : exitCode;
+  const int loopCode = application.exec();
+  const int exitCode = Form1.RunInterrupted() ? 130 : loopCode;
+  // A stop that had to abandon an attach: the client's exit handlers would wait
+  // for it (database/fib_database.h).
+  if (ostconvert::AbandonedAttachPending()) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -435,14 +436,16 @@ class CliThroughServer : public ::testing::Test {
 };
 
 // A stop while a server call waits on a network gone silent (TCP up, nothing
-// arriving): the call is cut short and the program stops as between rows, with
-// exit 130 and the rows done; the server rolls back what was open once the
-// connection goes. Every row is whole, the counted ones converted (and at most
-// the one whose commit went out before the silence, its answer lost), and a run
-// straight to the server then does the rest.
+// arriving), mid-run or while the attach itself waits: the call is cut short and
+// the program stops as between rows, with exit 130 and the rows done; the server
+// rolls back what was open once the connection goes. Every row is whole, the
+// counted ones converted (and at most the one whose commit went out before the
+// silence, its answer lost), and a run straight to the server does the rest.
 TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  enum TSilence { MidRun, BeforeTheAttach };
+  const std::pair<int, TSilence> cases[] = {{SIGINT, MidRun}, {SIGTERM, MidRun}, {SIGINT, BeforeTheAttach}};
+  for (const auto& [signal, silence] : cases) {
+    SCOPED_TRACE(std::string(strsignal(signal)) + (silence == MidRun ? ", mid-run" : ", before the attach"));
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
     fx::CreateDbtable(db, "integer not null primary key");
@@ -459,11 +462,14 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     TChildResult r;
     {
       SilentRelay relay;
+      if (silence == BeforeTheAttach) relay.Silence();
       const pid_t pid =
           StartChild({{"--settings", settings, "127.0.0.1/" + std::to_string(relay.Port()) + ":" + db}}, dir.Path());
-      // Some rows committed, then the network goes quiet under a waiting call.
-      for (int i = 0; i < 3000 && count(converted) == 0; ++i) usleep(10000);
-      relay.Silence();
+      if (silence == MidRun) {
+        // Some rows committed, then the network goes quiet under a waiting call.
+        for (int i = 0; i < 3000 && count(converted) == 0; ++i) usleep(10000);
+        relay.Silence();
+      }
       for (int i = 0; i < 3000 && relay.Swallowed() == 0; ++i) usleep(10000);
       if (relay.Swallowed() == 0) kill(pid, SIGKILL);
       ASSERT_GT(relay.Swallowed(), 0) << "the run ended before the network went silent: "
@@ -479,7 +485,7 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
                                              "rows, 'url   '-=>'url' 0 rows\\.\n$")))
         << r.Err;
     const int counted = std::stoi(done[1]);
-    EXPECT_GT(counted, 0);
+    if (silence == MidRun) EXPECT_GT(counted, 0);
 
     for (int i = 0; i < 3000 && fx::OtherAttachmentCount(direct) > 0; ++i) usleep(10000);
     const int committed = count(converted);
