@@ -441,11 +441,20 @@ class CliThroughServer : public ::testing::Test {
 // rolls back what was open once the connection goes. Every row is whole, the
 // counted ones converted (and at most the one whose commit went out before the
 // silence, its answer lost), and a run straight to the server does the rest.
+// --check stops the same way.
 TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
   enum TSilence { MidRun, BeforeTheAttach };
-  const std::pair<int, TSilence> cases[] = {{SIGINT, MidRun}, {SIGTERM, MidRun}, {SIGINT, BeforeTheAttach}};
-  for (const auto& [signal, silence] : cases) {
-    SCOPED_TRACE(std::string(strsignal(signal)) + (silence == MidRun ? ", mid-run" : ", before the attach"));
+  const struct {
+    int Signal;
+    TSilence Silence;
+    bool Check;
+  } cases[] = {{SIGINT, MidRun, false},
+               {SIGTERM, MidRun, false},
+               {SIGINT, BeforeTheAttach, false},
+               {SIGTERM, BeforeTheAttach, true}};
+  for (const auto& [signal, silence, check] : cases) {
+    SCOPED_TRACE(std::string(strsignal(signal)) + (silence == MidRun ? ", mid-run" : ", before the attach") +
+                 (check ? ", --check" : ""));
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
     fx::CreateDbtable(db, "integer not null primary key");
@@ -463,8 +472,9 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     {
       SilentRelay relay;
       if (silence == BeforeTheAttach) relay.Silence();
-      const pid_t pid =
-          StartChild({{"--settings", settings, "127.0.0.1/" + std::to_string(relay.Port()) + ":" + db}}, dir.Path());
+      std::vector<std::string> args{"--settings", settings, "127.0.0.1/" + std::to_string(relay.Port()) + ":" + db};
+      if (check) args.insert(args.begin(), "--check");
+      const pid_t pid = StartChild({args}, dir.Path());
       if (silence == MidRun) {
         // Some rows committed, then the network goes quiet under a waiting call.
         for (int i = 0; i < 3000 && count(converted) == 0; ++i) usleep(10000);
@@ -479,6 +489,10 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     }  // the relay closes its connections: the server sees its client go
     ASSERT_FALSE(r.KilledAsHung) << "the stop did not end the run: " << r.Err;
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    if (check) {
+      EXPECT_EQ(r.Err, "The run was interrupted.\n");
+      continue;
+    }
     std::smatch done;
     ASSERT_TRUE(std::regex_search(r.Err, done,
                                   std::regex("\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) "
