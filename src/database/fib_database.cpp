@@ -165,7 +165,7 @@ isc_db_handle TpFIBDatabase::Attach(const std::string& dpb) {
     attachCall_ = call;
   }
   const TFbClient* client = client_;
-  std::thread([call, client, name = dbName_, dpb, namePath = NamePath()] {
+  auto attach = [call, client, name = dbName_, dpb, namePath = NamePath()] {
     TStatusVector status;
     isc_db_handle handle = 0;
     client->isc_attach_database(status.Data(), static_cast<short>(name.size()), name.data(), &handle,
@@ -179,27 +179,36 @@ isc_db_handle TpFIBDatabase::Attach(const std::string& dpb) {
         failure = std::current_exception();
       }
     }
-    std::lock_guard<std::mutex> guard(call->Lock);
-    call->Done = true;
-    if (call->Abandoned) {
-      TStatusVector ignored;
-      if (handle != 0) client->isc_detach_database(ignored.Data(), &handle);
-      --abandonedAttaches;
-    } else {
+    bool abandoned = false;
+    {
+      std::lock_guard<std::mutex> guard(call->Lock);
+      call->Done = true;
+      abandoned = call->Abandoned;
       call->Handle = handle;
       call->Failure = failure;
+      call->Ended.notify_all();
     }
-    call->Ended.notify_all();
-  }).detach();
-
-  std::unique_lock<std::mutex> wait(call->Lock);
-  call->Ended.wait(wait, [&] { return call->Done || call->Abandoned; });
-  const bool abandoned = !call->Done;
-  wait.unlock();
-  {
+    if (!abandoned) return;
+    TStatusVector ignored;
+    if (handle != 0) client->isc_detach_database(ignored.Data(), &handle);
+    --abandonedAttaches;
+  };
+  const auto forget = [&] {
     std::lock_guard<std::mutex> guard(cancelLock_);
     attachCall_.reset();
+  };
+  bool abandoned = false;
+  try {
+    std::thread thread(std::move(attach));
+    thread.detach();
+    std::unique_lock<std::mutex> wait(call->Lock);
+    call->Ended.wait(wait, [&] { return call->Done || call->Abandoned; });
+    abandoned = call->Abandoned;  // then the thread detaches what it gets, even if it got it already
+  } catch (...) {
+    forget();
+    throw;
   }
+  forget();
   if (abandoned) throw EFIBClientError(NamePath() + ": the attach was abandoned, since the server did not answer.");
   if (call->Failure) std::rethrow_exception(call->Failure);
   return call->Handle;
