@@ -35,7 +35,8 @@ constexpr const char* kHelpOptions =
     "Options:\n"
     "  --check          only count, per pass, the rows the conversion would select and\n"
     "                   how many of them it would change, and name the rows it would\n"
-    "                   leave as they are; writes nothing\n";
+    "                   leave as they are; writes nothing. What would refuse the run\n"
+    "                   (a read-only database, a missing right) fails the check\n";
 // Then the settings' places (SettingsHelp), then the rest.
 constexpr const char* kHelpAfterSettings =
     "  --version        print the version and exit\n"
@@ -49,8 +50,9 @@ constexpr const char* kHelpAfterSettings =
     "\n";
 // Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
 constexpr const char* kHelpAfterStopSignals =
-    " stops after the current row's transaction has ended;\n"
-    "the next run goes on from there.\n"
+    " stops after the current row's transaction has ended\n"
+    "(a server call that does not return, on a silent network, is cut short within\n"
+    "seconds); the next run goes on from there.\n"
     "\n"
     "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
     "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
@@ -192,8 +194,8 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   TCredentialSources sources;
   try {
     TConversionComponents components;
-    const TStartRequest request{name,    true, options.SettingsPath, programDirectory, CredentialsFromEnvironment(),
-                                &sources};
+    const TStartRequest request{
+        name, true, options.SettingsPath, programDirectory, CredentialsFromEnvironment(), &sources, StopSignalArrived};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (options.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);

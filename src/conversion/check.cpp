@@ -1,6 +1,7 @@
 #include "conversion/check.h"
 
 #include "conversion/row_steps.h"
+#include "conversion/write_road.h"
 
 namespace ostconvert {
 
@@ -18,13 +19,17 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, TRow
   const TSelectedRows rows = ReadSelection(select, stopIfAsked);
   result.Selected = rows.Count();
 
-  TRowFinder finder(c, TRowLock::NoLock);
+  // Each row as the run reads it, under its lock in a transaction of its own,
+  // which is then rolled back.
+  TRowFinder finder(c, TRowLock::Lock);
   rows.ForEach([&](const TSelectedRow& row) {
     TRowOutcome outcome;
     if (!row.LeftBecause.empty()) {
       outcome = TRowOutcome::LeftBecause(std::string(row.LeftBecause));
     } else {
+      c.pFIBTransaction2.SetActive(true);
       TRowFinder::TCurrent current = finder.Find(row);
+      c.pFIBTransaction2.Rollback();
       outcome = current.Outcome;
       if (outcome.Kind == TRowOutcome::Written && !current.TextNull && RewriteTags(current.Text, pass) != current.Text)
         ++result.WouldChange;
@@ -46,10 +51,10 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     c.pFIBDatabase1.SetDBName(databaseName);
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
-    c.pFIBTransaction2.SetActive(true);  // the rows' reads; never committed
+    // What would refuse the run refuses the check, before any row.
+    PrepareWriteBack(c);
     for (const TConversionPass& pass : ConversionPasses())
       check.Passes.push_back(CheckPass(c, pass, check.Left, stopRequested));
-    c.pFIBTransaction2.Rollback();
     c.pFIBTransaction1.Rollback();
     c.pFIBDatabase1.Close();
   } catch (...) {

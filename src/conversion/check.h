@@ -1,8 +1,12 @@
 // CheckConversion: the dry run of a conversion. It walks the run's steps without
-// writing: per pass, it reads the selection of ids, finds every selected row
-// again by its id (without a lock) and reads its current text, and counts the
-// rows the run would change and the rows it would leave or find gone, with their
-// reasons. It writes nothing: both transactions are rolled back, then it detaches.
+// writing: it asks and prepares what the run needs before its first row
+// (PrepareWriteBack, write_road.h: a read-only database, or a statement the
+// engine refuses, fails the check as it would fail the run); then per pass it
+// reads the selection of ids, finds every selected row again by its id as the
+// run does (under its lock, in a transaction of its own) and reads its current
+// text, and counts the rows the run would change and the rows it would leave or
+// find gone, with their reasons. It writes nothing: every transaction is rolled
+// back, then it detaches.
 //
 // The name goes to the client as it is (the caller checks a local file first).
 // stopRequested (may be empty) is asked after each row; true ends the check with

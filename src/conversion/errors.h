@@ -34,4 +34,14 @@ class ESelectionNotRead : public EFIBInterBaseError {
                            cause.SQLCode, cause.ErrorCodes) {}
 };
 
+// The database is read-only: no row can be written, so the run writes none and
+// the check promises none.
+class EDatabaseReadOnly : public EDatabaseError {
+ public:
+  explicit EDatabaseReadOnly(const std::string& databasePath)
+      : EDatabaseError(databasePath +
+                       ": the database is read-only, so nothing can be written to it and no row is converted. Make "
+                       "it writable with gfix -mode read_write, then convert it.") {}
+};
+
 }  // namespace ostconvert

@@ -45,9 +45,10 @@ class TRowFinder {
   // share, or whose text cannot be read exactly, comes back Left; one that no
   // row has any more, Gone.
   TCurrent Find(const TSelectedRow& row);
+  // Prepares the reading statement; Find does it before the first row.
+  void Prepare();
 
  private:
-  void Prepare();
   std::string CountRows(const TSelectedRow& row);
 
   TConversionComponents& c_;

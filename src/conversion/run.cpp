@@ -6,6 +6,7 @@
 #include "conversion/row_steps.h"
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
+#include "conversion/write_road.h"
 
 namespace ostconvert {
 
@@ -107,7 +108,7 @@ void Run(const std::string& databaseName, TConversionComponents& c, const TWindo
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
     run.IdIsUnique = IdIsUnique(c);
-    c.pFIBQuery2.SQL.Assign(RowUpdateSql);  // prepared once, for every row of the run
+    PrepareWriteBack(c);  // refusals before any row; the update prepared once, for every row
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i)
       RunPass(c, passes[i], i == 0 ? TPassPlace::First : TPassPlace::Later, run, window);

@@ -1,6 +1,7 @@
 #include "conversion/start.h"
 
 #include "conversion/database_name.h"
+#include "conversion/stop_guard.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
@@ -21,17 +22,31 @@ std::optional<std::string> Prepare(const TStartRequest& request, TConversionComp
   return name;
 }
 
+// Runs work under a stop guard: a database failure that follows a call the
+// guard cut short is the stop's, and the run has closed what it opened.
+template <typename F>
+auto Guarded(const TStartRequest& request, TConversionComponents& c, F work) {
+  TStopGuard guard(c.pFIBDatabase1, request.StopArrived);
+  try {
+    return work();
+  } catch (const EDatabaseError&) {
+    if (guard.CutShort()) throw ERunInterrupted();
+    throw;
+  }
+}
+
 }  // namespace
 
 void StartConversion(const TStartRequest& request, TConversionComponents& c, const TWindowOperations& window) {
-  if (const std::optional<std::string> name = Prepare(request, c, window)) RunConversionAsNamed(*name, c, window);
+  if (const std::optional<std::string> name = Prepare(request, c, window))
+    Guarded(request, c, [&] { RunConversionAsNamed(*name, c, window); });
 }
 
 std::optional<TConversionCheck> StartCheck(const TStartRequest& request, TConversionComponents& c,
                                            const TWindowOperations& window) {
   const std::optional<std::string> name = Prepare(request, c, window);
   if (!name) return std::nullopt;
-  return CheckConversion(*name, c, window.StopRequested);
+  return Guarded(request, c, [&] { return CheckConversion(*name, c, window.StopRequested); });
 }
 
 void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::string& programDirectory,

@@ -5,6 +5,7 @@
 // to the connection; then the run (or the check).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,11 @@ struct TStartRequest {
   // in any of the usual places, the built-in defaults serve for the rest.
   TCredentials StandIns;
   TCredentialSources* Sources = nullptr;  // when given: where the credentials came from
+  // A stop request, asked from a thread of its own (so it must be safe there):
+  // a run or check that does not stop within a second because a server call
+  // does not return has that call cut short (TStopGuard, stop_guard.h), and
+  // then ends with ERunInterrupted. May be empty.
+  std::function<bool()> StopArrived = nullptr;
 };
 
 // A missing local file shows the missing-file box and ends there. Failures

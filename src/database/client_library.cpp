@@ -71,6 +71,9 @@ const TFbClient& LoadClientLibrary(const std::string& libraryName, const std::st
   Bind(library, path, client->isc_sqlcode, "isc_sqlcode");
   Bind(library, path, client->isc_sql_interprete, "isc_sql_interprete");
   Bind(library, path, client->fb_interpret, "fb_interpret");
+  os::TOsError ignored;
+  client->fb_cancel_operation =
+      reinterpret_cast<decltype(client->fb_cancel_operation)>(os::FindSymbol(library, "fb_cancel_operation", &ignored));
   return *loaded.emplace(libraryName, std::move(client)).first->second;
 }
 

@@ -41,6 +41,9 @@ struct TFbClient {
   decltype(&::isc_sqlcode) isc_sqlcode;
   decltype(&::isc_sql_interprete) isc_sql_interprete;
   decltype(&::fb_interpret) fb_interpret;
+  // Not required: a client without it cannot cut a waiting call short, and a
+  // stop then waits for the call (nullptr).
+  decltype(&::fb_cancel_operation) fb_cancel_operation = nullptr;
 };
 
 // libraryName as configured; a relative name with a folder part is looked for in

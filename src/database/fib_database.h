@@ -18,6 +18,8 @@
 
 #include <ibase.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,22 @@ class TpFIBDatabase : public TComponent {
   // True when the attachment goes through the client's network layer (a server),
   // false for the embedded engine.
   bool IsRemote() const { return remote_; }
+  // True when the database is read-only (gfix -mode read_only): no transaction
+  // can write to it. Asks the engine (isc_info_db_read_only); fails as a
+  // database call does.
+  bool ReadOnly();
+
+  // From any thread, while another one may be inside a call on this connection:
+  // Raise asks the engine to cancel the call at work (it then fails with the
+  // engine's "operation was cancelled"); Abandon drops the attachment on the
+  // client's side at once (a call waiting on the network fails with a network
+  // error; the server rolls back what was not committed once it sees the
+  // connection go, and the embedded engine at once). An Open still waiting for
+  // its attach is abandoned too: it fails at once with EFIBClientError, and the
+  // attach, should it ever return, is detached. Nothing happens when the
+  // connection is not open or the client cannot cancel; false then. Never throws.
+  enum class TCancel { Raise, Abandon };
+  bool CancelOperation(TCancel kind) noexcept;
 
   // For the transactions and statements of this layer.
   isc_db_handle* Handle() { return &handle_; }
@@ -61,6 +79,8 @@ class TpFIBDatabase : public TComponent {
   void Unregister(TpFIBQuery* query);
 
  private:
+  struct TAttachCall;
+  isc_db_handle Attach(const std::string& dpb);
   void ReadDialect();
   void ReadImplementation();
   bool Alive() noexcept;
@@ -69,11 +89,23 @@ class TpFIBDatabase : public TComponent {
 
   std::string dbName_;
   isc_db_handle handle_ = 0;
+  // The attachment for CancelOperation: set once Open has it, cleared before the
+  // detach, so that no cancel reaches a handle the client has let go (or given
+  // to another attachment).
+  std::mutex cancelLock_;
+  isc_db_handle cancelHandle_ = 0;
+  std::shared_ptr<TAttachCall> attachCall_;  // while Open waits for its attach
   const TFbClient* client_ = nullptr;
   int dialect_ = 3;
   bool remote_ = false;
   std::vector<TpFIBTransaction*> transactions_;
   std::vector<TpFIBQuery*> queries_;
 };
+
+// True while an attach that a stop abandoned is still inside the client library
+// (it waits for a server that does not answer). The client's exit handlers wait
+// for every call to return, so a program that ends then ends without them
+// (std::_Exit): the abandoned attach holds nothing, and nothing else is attached.
+bool AbandonedAttachPending();
 
 }  // namespace ostconvert

@@ -1,5 +1,6 @@
 // Ctrl-C (SIGINT) and SIGTERM, or on Windows Ctrl-C and Ctrl-Break, as a request
-// to stop, asked for between rows. A stop is seen only at the points that ask.
+// to stop, asked for between rows. A stop is seen only at the points that ask (a
+// run's rows, and its stop guard's thread, conversion/stop_guard.h).
 //
 // POSIX: the embedded engine's client library installs handlers of its own for
 // both signals and answers them by shutting every connection down, mid-row;
@@ -18,7 +19,8 @@ namespace ostconvert {
 // Call first in main, before any thread exists.
 void BlockStopSignals();
 
-// True once a stop has arrived since the program started; stays true.
+// True once a stop has arrived since the program started; stays true. Safe to
+// ask from any thread.
 bool StopSignalArrived();
 
 // What stops a run, for the help text: "Ctrl-C or SIGTERM".

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <atomic>
 #include <ctime>
 
 #include "platform/stop_signals.h"
@@ -24,14 +25,15 @@ void BlockStopSignals() {
 }
 
 bool StopSignalArrived() {
-  // Only the main thread asks, so a plain static is enough.
-  static bool arrived = false;
-  if (arrived) return true;
+  // The run's thread and its stop guard's both ask: whichever takes the signal
+  // off the queue tells the other through the flag.
+  static std::atomic<bool> arrived{false};
+  if (arrived.load()) return true;
   const sigset_t set = StopSignals();
   const timespec noWait{};
   siginfo_t info;
-  arrived = sigtimedwait(&set, &info, &noWait) > 0;
-  return arrived;
+  if (sigtimedwait(&set, &info, &noWait) > 0) arrived.store(true);
+  return arrived.load();
 }
 
 const char* StopSignalNames() { return "Ctrl-C or SIGTERM"; }

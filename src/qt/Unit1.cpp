@@ -128,9 +128,11 @@ void TForm1::CheckStop() {
 }
 
 void TForm1::Button1Click() {
-  StartConversion(
-      {JvFilenameEdit1->FileName().toStdString(), false, settingsPath_.toStdString(), programDirectory_.toStdString()},
-      components_, WindowOperations());
+  StartConversion({.DatabaseName = JvFilenameEdit1->FileName().toStdString(),
+                   .SettingsPath = settingsPath_.toStdString(),
+                   .ProgramDirectory = programDirectory_.toStdString(),
+                   .StopArrived = stopRequested_},
+                  components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {

@@ -39,8 +39,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool Running() const { return running_; }
 
   // From now on the window asks stopRequested, when idle every 100 ms and during
-  // a run between rows. Once it answers true, a box or dialog that is up is
-  // closed, a run ends after its current row (no box for that), and the window
+  // a run between rows (and from a run's stop guard, so it must be safe to call
+  // from any thread). Once it answers true, a box or dialog that is up is
+  // closed, a run ends after its current row (no box for that; a server call
+  // that does not return is cut short, conversion/stop_guard.h), and the window
   // closes.
   void StopWhen(std::function<bool()> stopRequested);
   // True when such a stop ended a run before its end.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "database/fib_database.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
 #include "qt/Unit1.h"
@@ -108,6 +109,13 @@ int main(int argc, char** argv) {
   Form1.ShowWithCommand(ostconvert::TShowCommand::Normal);
   Form1.StopWhen(ostconvert::StopSignalArrived);
   ostconvert::ProgramStarted(Form1);
-  const int exitCode = application.exec();
-  return Form1.RunInterrupted() ? 130 : exitCode;
+  const int loopCode = application.exec();
+  const int exitCode = Form1.RunInterrupted() ? 130 : loopCode;
+  // A stop that had to abandon an attach: the client's exit handlers would wait
+  // for it (database/fib_database.h).
+  if (ostconvert::AbandonedAttachPending()) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }

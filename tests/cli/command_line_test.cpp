@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/os.h"
 #include "support/child_process.h"
 #include "support/engine_support.h"
+#include "support/silent_relay.h"
 #include "window/text_encoding.h"
 
 namespace ostconvert::test {
@@ -524,6 +526,84 @@ class CliThroughServer : public ::testing::Test {
     if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
   }
 };
+
+// A stop while a server call waits on a network gone silent (TCP up, nothing
+// arriving), mid-run or while the attach itself waits: the call is cut short and
+// the program stops as between rows, with exit 130 and the rows done; the server
+// rolls back what was open once the connection goes. Every row is whole, the
+// counted ones converted (and at most the one whose commit went out before the
+// silence, its answer lost), and a run straight to the server does the rest.
+// --check stops the same way.
+TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
+  enum TSilence { MidRun, BeforeTheAttach };
+  const struct {
+    int Signal;
+    TSilence Silence;
+    bool Check;
+  } cases[] = {{SIGINT, MidRun, false},
+               {SIGTERM, MidRun, false},
+               {SIGINT, BeforeTheAttach, false},
+               {SIGTERM, BeforeTheAttach, true}};
+  for (const auto& [signal, silence, check] : cases) {
+    SCOPED_TRACE(std::string(strsignal(signal)) + (silence == MidRun ? ", mid-run" : ", before the attach") +
+                 (check ? ", --check" : ""));
+    fx::TempDir dir;
+    const std::string db = dir.File("db.fdb");
+    fx::CreateDbtable(db, "integer not null primary key");
+    const int rows = 5000;
+    fx::Execute(db,
+                {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
+                 ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
+    const std::string settings = WriteSettings(dir);
+    const std::string direct = fx::ServerName(db);
+    const std::string converted = "select count(*) from dbtable where xmldsc = '<url>' || id || '</url>'";
+    const std::string unconverted = "select count(*) from dbtable where xmldsc = '<urlsub>' || id || '</urlsub>'";
+    auto count = [&](const std::string& select) { return std::stoi(*fx::Rows(direct, select).at(0).at(0)); };
+
+    TChildResult r;
+    {
+      SilentRelay relay;
+      if (silence == BeforeTheAttach) relay.Silence();
+      std::vector<std::string> args{"--settings", settings, "127.0.0.1/" + std::to_string(relay.Port()) + ":" + db};
+      if (check) args.insert(args.begin(), "--check");
+      const pid_t pid = StartChild({args}, dir.Path());
+      if (silence == MidRun) {
+        // Some rows committed, then the network goes quiet under a waiting call.
+        for (int i = 0; i < 3000 && count(converted) == 0; ++i) usleep(10000);
+        relay.Silence();
+      }
+      for (int i = 0; i < 3000 && relay.Swallowed() == 0; ++i) usleep(10000);
+      if (relay.Swallowed() == 0) kill(pid, SIGKILL);
+      ASSERT_GT(relay.Swallowed(), 0) << "the run ended before the network went silent: "
+                                      << WaitForChild(pid, dir.Path()).Err;
+      kill(pid, signal);
+      r = WaitForChildOrKill(pid, dir.Path(), std::chrono::seconds(30));
+    }  // the relay closes its connections: the server sees its client go
+    ASSERT_FALSE(r.KilledAsHung) << "the stop did not end the run: " << r.Err;
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    if (check) {
+      EXPECT_EQ(r.Err, "The run was interrupted.\n");
+      continue;
+    }
+    std::smatch done;
+    ASSERT_TRUE(std::regex_search(r.Err, done,
+                                  std::regex("\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) "
+                                             "rows, 'url   '-=>'url' 0 rows\\.\n$")))
+        << r.Err;
+    const int counted = std::stoi(done[1]);
+    if (silence == MidRun) EXPECT_GT(counted, 0);
+
+    for (int i = 0; i < 3000 && fx::OtherAttachmentCount(direct) > 0; ++i) usleep(10000);
+    const int committed = count(converted);
+    EXPECT_GE(committed, counted);
+    EXPECT_LE(committed, counted + 1);
+    EXPECT_EQ(count(unconverted), rows - committed);
+
+    const TChildResult rest = RunCli(dir, {"--settings", settings, direct});
+    EXPECT_EQ(rest.ExitCode, 0) << rest.Err;
+    EXPECT_EQ(count(converted), rows);
+  }
+}
 
 // Names with a server part go to the client as they are: no local file by that
 // name exists, and the server converts the file. The forms without a port reach

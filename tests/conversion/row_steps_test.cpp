@@ -4,6 +4,8 @@
 // ERowsLeft; a row changed by another connection meanwhile is written from its
 // current version, or named when it is gone; every id type finds its row again;
 // a stop request ends the run cleanly.
+#include "conversion/row_steps.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -563,7 +565,9 @@ TEST_P(LostBeforeTheBlob, NamesTheStatementOfThatBlob) {
   const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, window.Operations()); });
   EXPECT_EQ(other.Log(), "ok");
   ASSERT_TRUE(e);
-  EXPECT_TRUE(e->HasErrorCode(isc_att_shutdown)) << e->what();
+  // Through the server the shutdown may reach the client as the connection
+  // closed under it.
+  EXPECT_TRUE(IsConnectionLost(*e)) << e->what();
   EXPECT_THAT(std::string(e->what()), ::testing::StartsWith(t.Component));
   EXPECT_FALSE(c->pFIBDatabase1.Connected());
   EXPECT_TRUE(SameBytes(fx::XmldscOf(file, "1"), text));

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,27 @@ TChildResult WaitForChild(pid_t pid, const std::string& outputFolder) {
   r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.Out = ReadAll(OutFile(outputFolder));
   r.Err = ReadAll(ErrFile(outputFolder));
+  return r;
+}
+
+TChildResult WaitForChildOrKill(pid_t pid, const std::string& outputFolder, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  bool hung = false;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      hung = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(20000);
+  }
+  TChildResult r;
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadAll(OutFile(outputFolder));
+  r.Err = ReadAll(ErrFile(outputFolder));
+  r.KilledAsHung = hung;
   return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ struct TChildStart {
 struct TChildResult {
   int ExitCode = -1;
   std::string Out, Err;
+  bool KilledAsHung = false;  // WaitForChildOrKill's
 };
 
 // In a forked child: sets the variables, enters the folder (exit 126 when it
@@ -45,6 +47,9 @@ struct TChildResult {
 pid_t StartChild(const TChildStart& start, const std::string& outputFolder);
 // Waits until the child started so has ended, and reads what it wrote.
 TChildResult WaitForChild(pid_t pid, const std::string& outputFolder);
+// The same, but a child still running after `limit` is taken for hung: it is
+// killed (SIGKILL), and the result says so.
+TChildResult WaitForChildOrKill(pid_t pid, const std::string& outputFolder, std::chrono::seconds limit);
 // Both.
 TChildResult RunChild(const TChildStart& start, const std::string& outputFolder);
 

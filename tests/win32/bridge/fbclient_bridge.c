@@ -78,7 +78,8 @@ enum { isc_dpb_version1 = 1, isc_dpb_utf8_filename = 77 };
   X(ISC_STATUS, isc_cancel_blob, (ISC_STATUS * s, void* blob), (s, blob))                                              \
   X(ISC_LONG, isc_vax_integer, (const char* p, short len), (p, len))                                                   \
   X(ISC_LONG, isc_sqlcode, (const ISC_STATUS* s), (s))                                                                 \
-  X(ISC_LONG, fb_interpret, (char* buf, unsigned int len, const ISC_STATUS** s), (buf, len, s))
+  X(ISC_LONG, fb_interpret, (char* buf, unsigned int len, const ISC_STATUS** s), (buf, len, s))                        \
+  X(ISC_STATUS, fb_cancel_operation, (ISC_STATUS * s, void* db, unsigned short kind), (s, db, kind))
 
 /* wine hands a console's Ctrl-C to the process as SIGINT, and its handler of it
  * calls the program's console control handlers. The Linux client installs
