@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/stop_signals.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -34,6 +35,6 @@ bool StopSignalArrived() {
   return arrived;
 }
 
-const char* StopSignalNames() { return "Ctrl-C or SIGTERM"; }
+const char* StopSignalNames() { return _("Ctrl-C or SIGTERM"); }
 
 }  // namespace ostconvert

@@ -19,4 +19,9 @@ std::string ChooseSettingsFile(const std::string& named, const std::vector<std::
 // the build's system folder and programDirectory.
 std::string SettingsFilePath(const std::string& named, const std::string& programDirectory);
 
+// Where a user's private copy of the settings goes, the first of the places
+// (~/.config/ostconvert/ostconvert.conf); "" where the platform has no such place
+// (Windows reads only the file beside the program).
+std::string PrivateSettingsPlace();
+
 }  // namespace ostconvert
