@@ -44,8 +44,11 @@ sort -k3 >"$work/expected" <<EOF
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/ostconvert.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/ostconvert.png
 -rw-r--r-- root/root ./usr/share/lintian/overrides/ostconvert
+-rw-r--r-- root/root ./usr/share/locale/ru/LC_MESSAGES/ostconvert.mo
 -rw-r--r-- root/root ./usr/share/man/man1/ostconvert-cli.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/ostconvert.1.gz
+-rw-r--r-- root/root ./usr/share/man/ru/man1/ostconvert-cli.1.gz
+-rw-r--r-- root/root ./usr/share/man/ru/man1/ostconvert.1.gz
 EOF
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected ones"
 
@@ -59,7 +62,8 @@ echo "Depends: $depends"
 # Linked (dpkg-shlibdeps) and loaded at run time (the client, the embedded
 # engine, adduser for postinst).
 names=$(sed 's/([^)]*)//g; s/,/\n/g' <<<"$depends" | awk '{ print $1 }')
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libfbclient2 firebird3.0-server-core adduser; do
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libfbclient2 firebird3.0-server-core adduser \
+  qt6-translations-l10n; do
   grep -Fqx "$needed" <<<"$names" || fail "Depends lacks $needed"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | sort >"$work/control-files"
@@ -87,7 +91,10 @@ cmp -s "$root/etc/ostconvert/ostconvert.conf" "$build/ostconvert.conf" || fail "
 
 cli="$root/usr/bin/ostconvert-cli"
 [ "$("$cli" --version)" = "ostconvert-cli $version" ] || fail "ostconvert-cli --version"
-help=$("$cli" --help)
+# English: the checks below read the English help and pages.
+help=$(LC_ALL=C.UTF-8 "$cli" --help)
+cmp -s "$root/usr/share/locale/ru/LC_MESSAGES/ostconvert.mo" "$build/locale/ru/LC_MESSAGES/ostconvert.mo" ||
+  fail "the installed catalogue is not the build's"
 grep -q '/etc/ostconvert/ostconvert.conf' <<<"$help" || fail "--help does not name /etc/ostconvert/ostconvert.conf"
 
 for page in ostconvert-cli ostconvert; do
@@ -115,6 +122,25 @@ for page in ostconvert-cli ostconvert; do
       grep -Eq "^ {7}$code\b" <<<"$(section 'EXIT STATUS')" || fail "man ostconvert-cli has no exit status $code"
     done
   fi
+done
+
+# The Russian pages, as `man PAGE` finds them under a Russian locale: no warning,
+# and like the English ones the backup step and every exit status.
+for page in ostconvert-cli ostconvert; do
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -M "$root/usr/share/man/ru" "$page" 2>"$work/man-warnings")
+  [ -s "$work/man-warnings" ] && { cat "$work/man-warnings"; fail "the Russian man $page warns"; }
+  grep -q "^ИМЯ" <<<"$text" || fail "the Russian man $page shows no ИМЯ"
+  grep -q "gbak -b" <<<"$text" || fail "the Russian man $page does not say to back up with gbak -b"
+  english=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -M "$root/usr/share/man" "$page" 2>/dev/null)
+  grep -q "gbak -b" <<<"$english" || fail "man $page does not say to back up with gbak -b"
+  codes=(0 130)
+  [ "$page" = ostconvert-cli ] && codes=(0 1 2 3 130)
+  for code in "${codes[@]}"; do
+    grep -Eq "^ {7}$code\b" <<<"$(sed -n '/^КОД ВЫХОДА$/,/^[^ ]/p' <<<"$text")" ||
+      fail "the Russian man $page has no exit status $code"
+    grep -Eq "^ {7}$code\b" <<<"$(sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$english")" ||
+      fail "man $page has no exit status $code"
+  done
 done
 
 [ $failures -eq 0 ] && echo "package: $(basename "$deb") holds and declares what it should"

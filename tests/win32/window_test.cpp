@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/passes.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
@@ -253,6 +254,45 @@ TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
     EXPECT_EQ(::GetNextDlgTabItem(f.Handle(), f.Control(chain[i]->Name), FALSE),
               f.Control(chain[(i + 1) % chain.size()]->Name))
         << chain[i]->Name;
+}
+
+// A six-digit count is shown whole: the counter grows to its text, over its
+// group box's edge if need be, at the same place; nothing else of the form moves.
+TEST_F(WindowTest, CounterShowsALongCountWhole) {
+  TForm1& f = *form_;
+  std::vector<std::pair<HWND, RECT>> others;
+  for (const TFormControl& c : Form1Description().Controls)
+    if (std::strcmp(c.Name, "Label5") != 0) others.emplace_back(f.Control(c.Name), BoundsInParent(f.Control(c.Name)));
+  auto inWindow = [&](HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT before = inWindow(f.Label5);
+
+  f.Operations().PassProgress(ConversionPasses()[0], 117716, 150000);
+  application_.ProcessPendingMessages();
+  EXPECT_EQ(Text(f.Label5), "117716 / 150000");
+  HDC dc = ::GetDC(f.Label5);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(f.Label5, WM_GETFONT, 0, 0)));
+  RECT text = {0, 0, 0, 0};
+  ::DrawTextA(dc, "117716 / 150000", -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(f.Label5, dc);
+  const RECT after = inWindow(f.Label5);
+  EXPECT_GE(after.right - after.left, text.right);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  // Its parent does not cut it.
+  RECT parent;
+  ::GetClientRect(::GetParent(f.Label5), &parent);
+  EXPECT_LE(BoundsInParent(f.Label5).right, parent.right);
+  for (const auto& [window, bounds] : others) {
+    const RECT now = BoundsInParent(window);
+    EXPECT_TRUE(::EqualRect(&now, &bounds)) << Text(window);
+  }
 }
 
 // An HDROP as the shell hands it over: DROPFILES and a double-terminated list.
