@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -198,6 +199,32 @@ TEST_F(SettingsFileOnDisk, ReadsTheFileAsItsTextAndNamesItInFailures) {
   EXPECT_EQ(FailureOf(inMissingFolder), "Settings file " + inMissingFolder + " does not exist.");
   EXPECT_EQ(FailureOf(folder_.string()), "Settings file " + folder_.string() + " is not a file.");
 }
+
+#ifndef _WIN32
+// A file that is there but cannot be read: the system's reason, and where a
+// user's private copy goes (the first of the places), or, for that very copy,
+// what to do about it. (A link that loops stands for any reason: the tests may
+// run as root, who reads every file.)
+TEST_F(SettingsFileOnDisk, UnreadableFileGivesTheReasonAndThePrivateCopy) {
+  std::filesystem::create_directory(folder_ / "ostconvert");
+  const std::string looping = (folder_ / "ostconvert" / "ostconvert.conf").string();
+  std::filesystem::create_symlink(looping, looping);
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  const std::string privateCopy = (folder_ / "xdg" / "ostconvert" / "ostconvert.conf").string();
+  EXPECT_EQ(FailureOf(looping), "Settings file " + looping +
+                                    " cannot be read: Too many levels of symbolic links. A user who may not read it "
+                                    "makes a private copy, " +
+                                    privateCopy +
+                                    ", readable by that user only (with a password of their own if need be).");
+  setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  EXPECT_EQ(FailureOf(looping), "Settings file " + looping +
+                                    " cannot be read: Too many levels of symbolic links. Give this user the right to "
+                                    "read it, or run as a user who has it.");
+  before != nullptr ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+#endif
 
 }  // namespace
 }  // namespace ostconvert
