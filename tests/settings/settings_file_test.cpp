@@ -127,6 +127,9 @@ TEST(SettingsFileText, UnknownNamesSuggestWhatWasMeant) {
        "line 2: unknown key USR_NAME in [connection]; did you mean user_name? Correct the name."},
       {"[connection]\npasswrod=a\n",
        "line 2: unknown key passwrod in [connection]; did you mean password? Correct the name."},
+      // Two pairs of letters swapped: two slips, not four.
+      {"[connection]\nlc_tcpye=UTF8\n",
+       "line 2: unknown key lc_tcpye in [connection]; did you mean lc_ctype? Correct the name."},
       {"[client]\nLibraryNme=x\n",
        "line 2: unknown key LibraryNme in [client]; did you mean LibraryName? Correct the name."},
       {"[client]\nuser_name=a\n",
