@@ -21,6 +21,7 @@
 #include "conversion/passes.h"
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/translation.h"
 #include "settings/deployment_settings.h"
 #include "win32/application.h"
 #include "win32/unit1.h"
@@ -403,6 +404,11 @@ TEST_F(WindowTest, HandlerFailureReachesTheDefaultDisplay) {
       {"std::exception", [] { throw std::out_of_range("Out of range!"); }, "Out of range!"},
       {"not an exception", [] { throw 42; }, "Unknown error."},
       {"EAbort: silent", [] { throw EAbort(); }, nullptr},
+      // The window speaks Russian: our texts (UTF-8) and the server's (windows-1251)
+      // both reach the box in windows-1251, as this file's literals are compiled.
+      {"our text", [] { throw Exception(_("The run was interrupted.")); }, "Запуск прерван."},
+      {"the server's text", [] { throw Exception("\xc7\xe0\xef\xe8\xf1\xfc \xe7\xe0\xef\xf0\xe5\xf9\xe5\xed\xe0"); },
+       "Запись запрещена."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kind);
