@@ -26,5 +26,15 @@ packages=(
   clang libclang-rt-dev llvm
   # the Debian package and its check (tests/package/deb_test.sh)
   dpkg-dev lintian desktop-file-utils bash-completion man-db
+  # the message catalogue (xgettext, msgfmt), Qt's Russian translation for the
+  # window, and the Russian locale the command line's tests run under
+  gettext qt6-translations-l10n locales
 )
-exec scripts/install-packages.sh "${packages[@]}"
+scripts/install-packages.sh "${packages[@]}"
+
+# The command line's tests run it under ru_RU.UTF-8 as well as C.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

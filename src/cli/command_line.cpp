@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
+#include "platform/translation.h"
 #include "settings/deployment_settings.h"
 #include "settings/settings_location.h"
 #include "window/error_display.h"
@@ -24,42 +27,47 @@
 namespace ostconvert {
 namespace {
 
-constexpr const char* kUsageLine = "usage: ostconvert-cli [--check] [--settings FILE] DATABASE...\n";
+// The usage line, then the help's paragraphs; the settings' places and the
+// signals that stop a run come between them (SettingsHelp, StopSignalNames).
+const char* UsageLine() { return _("usage: ostconvert-cli [--check] [--settings FILE] DATABASE..."); }
 constexpr const char* kHelp =
-    "Converts each DATABASE from the layout of versions 4.8/4.9 to that of 4.7, one\n"
-    "after another: every <urlsub> and <url   > tag of dbtable.xmldsc becomes <url>,\n"
-    "each row written back in a transaction of its own.\n"
-    "\n";
+    N_("Converts each DATABASE from the layout of versions 4.8/4.9 to that of 4.7, one\n"
+       "after another: every <urlsub> and <url   > tag of dbtable.xmldsc becomes <url>,\n"
+       "each row written back in a transaction of its own. Back the database up first\n"
+       "(gbak -b), and close the product on every workplace, or rows it holds wait.\n"
+       "\n");
 // Then the forms of a DATABASE (DatabaseFormsHelp), then the options.
 constexpr const char* kHelpOptions =
-    "Options:\n"
-    "  --check          only count, per pass, the rows the conversion would select and\n"
-    "                   how many of them it would change, and name the rows it would\n"
-    "                   leave as they are; writes nothing. What would refuse the run\n"
-    "                   (a read-only database, a missing right) fails the check\n";
+    N_("Options:\n"
+       "  --check          only count, per pass, the rows the conversion would select and\n"
+       "                   how many of them it would change, and name the rows it would\n"
+       "                   leave as they are; writes nothing. What would refuse the run\n"
+       "                   (a read-only database, a missing right) fails the check\n");
 // Then the settings' places (SettingsHelp), then the rest.
 constexpr const char* kHelpAfterSettings =
-    "  --version        print the version and exit\n"
-    "  -h, --help       print this help and exit\n"
-    "  --               every argument after it is a DATABASE\n"
-    "\n"
-    "ISC_USER and ISC_PASSWORD, when set, take the place of the settings' user_name\n"
-    "and password, which the settings file may then leave out; with both set and no\n"
-    "settings file, the built-in defaults serve for the rest. A refused login says\n"
-    "where each came from. A password is never taken from the command line.\n"
-    "\n";
-// Then: "Ctrl-C or SIGTERM" (or what stops a run on this system) and the rest.
-constexpr const char* kHelpAfterStopSignals =
-    " stops after the current row's transaction has ended\n"
-    "(a server call that does not return, on a silent network, is cut short within\n"
-    "seconds); the next run goes on from there.\n"
-    "\n"
-    "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
-    "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
-    "and change none); 2 no such database file, or a wrong command line; 130\n"
-    "interrupted. With several databases, the worst.\n"
-    "\n";
-// Then the examples (ExamplesHelp).
+    N_("  --version        print the version and exit\n"
+       "  -h, --help       print this help and exit\n"
+       "  --               every argument after it is a DATABASE\n"
+       "\n"
+       "ISC_USER and ISC_PASSWORD, when set, take the place of the settings' user_name\n"
+       "and password, which the settings file may then leave out; with both set and no\n"
+       "settings file, the built-in defaults serve for the rest. A refused login says\n"
+       "where each came from. A password is never taken from the command line.\n"
+       "\n");
+// {1}: "Ctrl-C or SIGTERM", or what stops a run on this system. Then the
+// examples (ExamplesHelp).
+constexpr const char* kHelpStop =
+    N_("{1} stops after the current row's transaction has ended\n"
+       "(a server call that does not return, on a silent network, is cut short within\n"
+       "seconds); the next run goes on from there.\n"
+       "\n"
+       "Exit codes: 0 converted, or --check found nothing to convert; 3 --check found\n"
+       "rows that would change; 1 a run failed or left rows (--check: would leave rows\n"
+       "and change none); 2 no such database file, or a wrong command line; 130\n"
+       "interrupted. With several databases, the worst.\n"
+       "\n");
+
+constexpr char kProgram[] = "ostconvert-cli";
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
@@ -96,20 +104,20 @@ const TConsoleStream& Err() {
 std::string SettingsHelp() {
   const std::string system = os::SystemSettingsFolder();
   if (system.empty())
-    return "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
-           "                   the program\n";
-  return "  --settings FILE  the connection's settings; without it, the first that exists\n"
-         "                   of $XDG_CONFIG_HOME/ostconvert/ostconvert.conf (by default\n"
-         "                   ~/.config/ostconvert/ostconvert.conf),\n"
-         "                   " +
-         os::JoinPath(system, kSettingsFileName) +
-         " and ostconvert.conf beside\n"
-         "                   the program\n";
+    return _(
+        "  --settings FILE  the connection's settings, by default ostconvert.conf beside\n"
+        "                   the program\n");
+  return Subst(_("  --settings FILE  the connection's settings; without it, the first that exists\n"
+                 "                   of $XDG_CONFIG_HOME/ostconvert/ostconvert.conf (by default\n"
+                 "                   ~/.config/ostconvert/ostconvert.conf),\n"
+                 "                   {1} and ostconvert.conf beside\n"
+                 "                   the program\n"),
+               {os::JoinPath(system, kSettingsFileName)});
 }
 
 int Usage(const std::string& problem) {
-  if (!problem.empty()) Err().WriteLine("ostconvert-cli: " + problem);
-  Err().Write(std::string(kUsageLine) + "Try 'ostconvert-cli --help' for more.\n");
+  if (!problem.empty()) Err().WriteLine(std::string(kProgram) + ": " + problem);
+  Err().Write(std::string(UsageLine()) + "\n" + _("Try 'ostconvert-cli --help' for more.") + "\n");
   return kExitUsage;
 }
 
@@ -129,7 +137,17 @@ struct TOptions {
 struct TOutcome {
   int ExitCode = kExitDone;
   std::string Summary;
+  double Seconds = -1;  // how long the database took; < 0: it was not begun
 };
+
+// A failure of a run, as usage errors are: headed by the program's name.
+std::string FromProgram(const std::string& message) { return std::string(kProgram) + ": " + message; }
+
+std::string Duration(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  return Subst(_("{1} s"), {text});
+}
 
 std::string PassCounts(const TTerminalWindow& window) {
   std::string text;
@@ -144,7 +162,9 @@ std::string RowsDone(const TTerminalWindow& window) {
   std::string text;
   for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6}) {
     if (!text.empty()) text += ", ";
-    text += std::string(PassCaption(label)) + " " + std::to_string(window.Done(label)) + " rows";
+    const int done = window.Done(label);
+    text += std::string(PassCaption(label)) + " " +
+            Subst(P_("{1} row", "{1} rows", static_cast<unsigned long>(done)), {std::to_string(done)});
   }
   return text;
 }
@@ -159,7 +179,8 @@ TCredentials CredentialsFromEnvironment() {
 // For a login the server refused: where each credential came from, so that the
 // administrator knows what to mend. Never a value.
 std::string LoginSourcesLine(const TCredentialSources& sources) {
-  return "The user name was taken from " + sources.UserName + ", the password from " + sources.Password + ".\n";
+  return Subst(_("The user name was taken from {1}, the password from {2}."), {sources.UserName, sources.Password}) +
+         "\n";
 }
 
 TOutcome CheckOne(const TConversionCheck& check) {
@@ -167,9 +188,10 @@ TOutcome CheckOne(const TConversionCheck& check) {
   std::string counts;
   int wouldChange = 0;
   for (const TPassCheck& pass : check.Passes) {
-    std::string line = std::string(PassCaption(pass.CounterLabel)) + "  " + std::to_string(pass.Selected) +
-                       " selected, " + std::to_string(pass.WouldChange) + " would change";
-    if (pass.NotWritten > 0) line += ", " + std::to_string(pass.NotWritten) + " would not be written";
+    std::string line =
+        std::string(PassCaption(pass.CounterLabel)) + "  " +
+        Subst(_("{1} selected, {2} would change"), {std::to_string(pass.Selected), std::to_string(pass.WouldChange)});
+    if (pass.NotWritten > 0) line += ", " + Subst(_("{1} would not be written"), {std::to_string(pass.NotWritten)});
     Err().WriteLine(line);
     counts += (counts.empty() ? "" : ", ") + line;
     wouldChange += pass.WouldChange;
@@ -179,12 +201,12 @@ TOutcome CheckOne(const TConversionCheck& check) {
   // 3 only when a run would change a row; rows it would leave make the check fail.
   if (wouldChange > 0) {
     outcome.ExitCode = kExitWouldChange;
-    outcome.Summary = "rows would change: " + counts;
+    outcome.Summary = Subst(_("rows would change: {1}"), {counts});
   } else if (check.Left.Count() > 0) {
     outcome.ExitCode = kExitFailed;
-    outcome.Summary = "rows would be left: " + counts;
+    outcome.Summary = Subst(_("rows would be left: {1}"), {counts});
   } else {
-    outcome.Summary = "nothing to convert: " + counts;
+    outcome.Summary = Subst(_("nothing to convert: {1}"), {counts});
   }
   return outcome;
 }
@@ -207,19 +229,20 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
     window.Finish();
     // A check has written nothing: there are no rows done to tell.
     if (options.Check) {
-      Err().WriteLine(stop.what());
-      return {kExitInterrupted, "interrupted"};
+      Err().WriteLine(FromProgram(stop.what()));
+      return {kExitInterrupted, _("interrupted")};
     }
-    Err().WriteLine(std::string(stop.what()) + " Rows done: " + RowsDone(window) + ".");
-    return {kExitInterrupted, "interrupted: " + RowsDone(window)};
+    Err().WriteLine(FromProgram(std::string(stop.what()) + " " +
+                                Subst(_("Rows done: {1}. A new run goes on from there."), {RowsDone(window)})));
+    return {kExitInterrupted, Subst(_("interrupted: {1}"), {RowsDone(window)})};
   } catch (const ERowsLeft& left) {
     window.Finish(TTerminalWindow::TRunEnd::BothPassesRan);
     const std::string message = TextAsUtf8(left.what());
-    Err().Write(ForTerminal(ErrorDisplayText(message)));
-    return {kExitFailed, "rows left: " + OneLine(message)};
+    Err().Write(ForTerminal(FromProgram(ErrorDisplayText(message))));
+    return {kExitFailed, Subst(_("rows left: {1}"), {OneLine(message)})};
   } catch (const EAbort&) {
     window.Finish();
-    return {kExitFailed, "failed"};
+    return {kExitFailed, _("failed")};
   } catch (...) {
     window.Finish();
     std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
@@ -229,17 +252,26 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
       if (e.HasErrorCode(isc_login)) message = ForTerminal(message) + LoginSourcesLine(sources);
     } catch (...) {
     }
-    Err().Write(ForTerminal(message));
-    return {kExitFailed, "failed: " + OneLine(message)};
+    Err().Write(ForTerminal(FromProgram(message)));
+    return {kExitFailed, Subst(_("failed: {1}"), {OneLine(message)})};
   }
   window.Finish();
-  if (window.MissingFileShown()) return {kExitUsage, "no such database file"};
-  return {kExitDone, "converted: " + PassCounts(window)};
+  if (window.MissingFileShown()) {
+    // Under its name when there are several; one alone is named here.
+    if (options.Databases.size() == 1)
+      Err().WriteLine(FromProgram(Subst(_("no such database file: {1}; check the name, or give a server's name "
+                                          "with the file's path on it (host:/path/db.fdb)."),
+                                        {TextAsUtf8(name)})));
+    return {kExitUsage, _("no such database file")};
+  }
+  return {kExitDone, Subst(_("converted: {1}"), {PassCounts(window)})};
 }
 
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+  const std::string programDirectory = os::ProgramDirectory();
+  UseLanguage(LanguageOfEnvironment(), CatalogueFolder(programDirectory));
   TOptions options;
   bool onlyDatabases = false;
   for (int i = 1; i < argc; ++i) {
@@ -249,26 +281,25 @@ int RunCommandLine(int argc, char** argv) {
     } else if (arg == "--") {
       onlyDatabases = true;
     } else if (arg == "--help" || arg == "-h") {
-      Out().Write(std::string(kUsageLine) + kHelp + DatabaseFormsHelp() + kHelpOptions + SettingsHelp() +
-                  kHelpAfterSettings + StopSignalNames() + kHelpAfterStopSignals + ExamplesHelp());
+      Out().Write(std::string(UsageLine()) + "\n" + _(kHelp) + _(DatabaseFormsHelp()) + _(kHelpOptions) +
+                  SettingsHelp() + _(kHelpAfterSettings) + Subst(_(kHelpStop), {StopSignalNames()}) +
+                  _(ExamplesHelp()));
       return kExitDone;
     } else if (arg == "--version") {
-      Out().WriteLine(std::string("ostconvert-cli ") + OSTCONVERT_VERSION);
+      Out().WriteLine(std::string(kProgram) + " " + OSTCONVERT_VERSION);
       return kExitDone;
     } else if (arg == "--check") {
       options.Check = true;
     } else if (arg == "--settings" || arg.rfind("--settings=", 0) == 0) {
-      if (arg == "--settings" && i + 1 >= argc) return Usage("--settings needs a file name");
+      if (arg == "--settings" && i + 1 >= argc) return Usage(_("--settings needs a file name"));
       options.SettingsPath = arg == "--settings" ? argv[++i] : arg.substr(std::strlen("--settings="));
       // An empty name would mean the default places: not what was asked for.
-      if (options.SettingsPath.empty()) return Usage("--settings needs a file name");
+      if (options.SettingsPath.empty()) return Usage(_("--settings needs a file name"));
     } else {
-      return Usage("unknown option " + TextAsUtf8(arg));
+      return Usage(Subst(_("unknown option {1}"), {TextAsUtf8(arg)}));
     }
   }
-  if (options.Databases.empty()) return Usage("no database file given");
-
-  const std::string programDirectory = os::ProgramDirectory();
+  if (options.Databases.empty()) return Usage(_("no database file given"));
 
   const bool several = options.Databases.size() > 1;
   std::vector<TOutcome> outcomes;
@@ -276,18 +307,23 @@ int RunCommandLine(int argc, char** argv) {
   for (const std::string& name : options.Databases) {
     // A stop between databases leaves the rest untouched.
     if (StopSignalArrived()) {
-      outcomes.push_back({kExitInterrupted, "not started (interrupted)"});
+      outcomes.push_back({kExitInterrupted, _("not started (interrupted)")});
       exitCode = kExitInterrupted;
       continue;
     }
     if (several) Err().WriteLine(std::string(outcomes.empty() ? "" : "\n").append(TextAsUtf8(name)) + ":");
+    const auto began = std::chrono::steady_clock::now();
     outcomes.push_back(ConvertOne(name, options, programDirectory));
+    outcomes.back().Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (Severity(outcomes.back().ExitCode) > Severity(exitCode)) exitCode = outcomes.back().ExitCode;
   }
   if (several) {
-    std::string summary = "\nSummary:\n";
-    for (size_t i = 0; i < outcomes.size(); ++i)
-      summary += TextAsUtf8(options.Databases[i]) + ": " + outcomes[i].Summary + "\n";
+    std::string summary = "\n" + std::string(_("Summary:")) + "\n";
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      summary += TextAsUtf8(options.Databases[i]) + ": " + outcomes[i].Summary;
+      if (outcomes[i].Seconds >= 0) summary += " (" + Duration(outcomes[i].Seconds) + ")";
+      summary += "\n";
+    }
     Err().Write(summary);
   }
   return exitCode;

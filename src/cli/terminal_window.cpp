@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/translation.h"
 #include "window/window_texts.h"
 
 namespace ostconvert {
@@ -12,7 +13,7 @@ const char* PassCaption(TCounterLabel label) { return kPassCaptions[label == TCo
 std::string ProgressRate(int done, int total, double seconds) {
   if (done <= 0 || seconds <= 0) return "";
   const double rate = done / seconds;
-  std::string text = std::to_string(static_cast<long long>(std::llround(rate))) + " rows/s";
+  std::string text = Subst(_("{1} rows/s"), {std::to_string(static_cast<long long>(std::llround(rate)))});
   if (done < total) {
     const long long left = std::llround((total - done) / rate);
     char clock[32];
@@ -20,7 +21,7 @@ std::string ProgressRate(int done, int total, double seconds) {
       std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", left / 3600, left / 60 % 60, left % 60);
     else
       std::snprintf(clock, sizeof clock, "%lld:%02lld", left / 60, left % 60);
-    text += ", " + std::string(clock) + " left";
+    text += ", " + Subst(_("{1} left"), {clock});
   }
   return text;
 }
@@ -74,11 +75,13 @@ void TTerminalWindow::DrawCounterLine(int pass) {
   const std::string rate = ProgressRate(p.Done - 1, p.Total - 1, seconds);
   const std::string line = std::string(PassCaption(pass == 0 ? TCounterLabel::Label5 : TCounterLabel::Label6)) + "  " +
                            p.Text + (rate.empty() ? "" : "  " + rate);
-  // The line is ASCII: its bytes are its characters.
+  // In characters, not bytes: the rate's words may be Russian, in UTF-8.
+  size_t length = 0;
+  for (const char c : line) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   std::string blank = "\033[K";
-  if (!hasEscapes_) blank.assign(line.size() < drawnLength_ ? drawnLength_ - line.size() : 0, ' ');
+  if (!hasEscapes_) blank.assign(length < drawnLength_ ? drawnLength_ - length : 0, ' ');
   out_.Write("\r" + line + blank);
-  drawnLength_ = line.size();
+  drawnLength_ = length;
   counterLineOpen_ = true;
   lineIsCurrent_ = true;
 }

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "database/errors.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
 // The window asked the run to stop; it closed what it had opened.
 class ERunInterrupted : public Exception {
  public:
-  ERunInterrupted() : Exception("The run was interrupted.") {}
+  ERunInterrupted() : Exception(_("The run was interrupted.")) {}
 };
 
 // The run ended with rows left as they were, or gone; the message says how many
@@ -28,9 +29,10 @@ class ESelectionNotRead : public EFIBInterBaseError {
  public:
   explicit ESelectionNotRead(const EFIBInterBaseError& cause)
       : EFIBInterBaseError(std::string(cause.what()) +
-                               "The selection could not be read to its end, so no row of this pass was written. The "
-                               "database may be damaged: check it with gfix -v -full, then back it up with gbak and "
-                               "restore it.\r\n",
+                               _("The selection could not be read to its end, so no row of this pass was written. The "
+                                 "database may be damaged: check it with gfix -v -full, then back it up with gbak and "
+                                 "restore it.") +
+                               "\r\n",
                            cause.SQLCode, cause.ErrorCodes) {}
 };
 

@@ -1,6 +1,7 @@
 #include "conversion/row_steps.h"
 
 #include "conversion/passes.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -25,12 +26,12 @@ TSelectedRows ReadSelection(TpFIBQuery& select, const std::function<void()>& bet
     try {
       if (!row.IdNull) id = select.FieldAsString(idColumn);
       if (row.IdNull) {
-        row.LeftBecause = "it cannot be found again";
+        row.LeftBecause = _("it cannot be found again");
       } else if (select.FieldIsFloatingPoint(idColumn)) {
         row.IdIsDouble = true;
         row.IdDouble = select.FieldAsDouble(idColumn);
       } else if (!select.FieldHasExactText(idColumn)) {
-        row.LeftBecause = "the id has no text that finds exactly this row again";
+        row.LeftBecause = _("the id has no text that finds exactly this row again");
       }
       row.Id = id;
       rows.Add(row);
@@ -96,7 +97,7 @@ TRowFinder::TCurrent TRowFinder::Find(const TSelectedRow& row) {
     }
   } catch (const EFIBInterBaseError& e) {
     if (!e.HasErrorCode(isc_sing_select_err)) throw;
-    current.Outcome = TRowOutcome::LeftBecause("the id is shared by " + CountRows(row) + " rows");
+    current.Outcome = TRowOutcome::SharedBy(std::stol(CountRows(row)));
     return current;
   }
   try {
@@ -112,9 +113,9 @@ TRowFinder::TCurrent TRowFinder::Find(const TSelectedRow& row) {
     // A lost connection is no fault of this row: every row after it would be
     // "left" for the same reason, so the run fails as any failure does.
     if (IsConnectionLost(e)) throw;
-    current.Outcome = TRowOutcome::LeftBecause("its text cannot be read: " + Reason(e.what()));
+    current.Outcome = TRowOutcome::LeftBecause(Subst(_("its text cannot be read: {1}"), {Reason(e.what())}));
   } catch (const EFIBError& e) {
-    current.Outcome = TRowOutcome::LeftBecause("its text cannot be read: " + Reason(e.what()));
+    current.Outcome = TRowOutcome::LeftBecause(Subst(_("its text cannot be read: {1}"), {Reason(e.what())}));
   }
   return current;
 }

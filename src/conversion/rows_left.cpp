@@ -1,6 +1,9 @@
 #include "conversion/rows_left.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -9,52 +12,98 @@ namespace {
 constexpr size_t kRowsNamed = 10;
 
 std::string RowName(const TSelectedRow& row) {
-  return row.IdNull ? std::string("a row without an id (NULL)") : "id " + std::string(row.Id);
+  return row.IdNull ? std::string(_("a row without an id (NULL)")) : Subst(_("id {1}"), {std::string(row.Id)});
 }
 
-void Name(std::string& message, const std::vector<std::string>& named, int count) {
+void Name(std::string& message, const std::vector<std::string>& named, int count, int covered) {
   for (const std::string& line : named) message += line + ".\r\n";
-  if (static_cast<size_t>(count) > named.size())
-    message += "and " + std::to_string(count - static_cast<int>(named.size())) + " more.\r\n";
+  if (count > covered) {
+    const int more = count - covered;
+    message +=
+        Subst(P_("and {1} more row.", "and {1} more rows.", static_cast<unsigned long>(more)), {std::to_string(more)}) +
+        "\r\n";
+  }
 }
 
 }  // namespace
+
+TRowOutcome TRowOutcome::SharedBy(long rows) {
+  return LeftBecause(
+      Subst(P_("the id is shared by {1} row", "the id is shared by {1} rows", static_cast<unsigned long>(rows)),
+            {std::to_string(rows)}),
+      SharedId);
+}
 
 void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
   if (outcome.Kind == TRowOutcome::Written) return;
   TList& list = outcome.Kind == TRowOutcome::Left ? left_ : gone_;
   ++list.Count;
-  if (list.Named.size() < kRowsNamed)
+  if (outcome.Kind == TRowOutcome::Left) {
+    if (outcome.Cause == TRowOutcome::SharedId) {
+      sharedSeen_ = true;
+      // Each row of a shared id is selected; its id is named once.
+      const std::string id(row.Id);
+      if (std::find(sharedIdsNamed_.begin(), sharedIdsNamed_.end(), id) != sharedIdsNamed_.end()) {
+        ++list.Covered;
+        return;
+      }
+      if (list.Named.size() < kRowsNamed) sharedIdsNamed_.push_back(id);
+    }
+    if (outcome.Cause == TRowOutcome::Held) heldSeen_ = true;
+  }
+  if (list.Named.size() < kRowsNamed) {
     list.Named.push_back(outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row));
+    ++list.Covered;
+  }
 }
 
 std::string TRowsLeft::Message(TTense tense) const {
   std::string message;
   if (left_.Count > 0) {
-    const bool one = left_.Count == 1;
+    const auto n = static_cast<unsigned long>(left_.Count);
+    const std::string count = std::to_string(left_.Count);
     if (tense == Done)
-      message += std::to_string(left_.Count) +
-                 (one ? " selected row was left as it was, since it cannot"
-                      : " selected rows were left as they were, since they cannot") +
-                 " be written back safely; every other row is written back:\r\n";
+      message += Subst(P_("{1} selected row was left as it was, since it cannot be written back safely; every other "
+                          "row is written back:",
+                          "{1} selected rows were left as they were, since they cannot be written back safely; every "
+                          "other row is written back:",
+                          n),
+                       {count});
     else
-      message += std::to_string(left_.Count) +
-                 (one ? " selected row would be left as it is, since it cannot"
-                      : " selected rows would be left as they are, since they cannot") +
-                 " be written back safely:\r\n";
-    Name(message, left_.Named, left_.Count);
+      message += Subst(P_("{1} selected row would be left as it is, since it cannot be written back safely:",
+                          "{1} selected rows would be left as they are, since they cannot be written back safely:", n),
+                       {count});
+    message += "\r\n";
+    Name(message, left_.Named, left_.Count, left_.Covered);
+    if (sharedSeen_)
+      message += std::string(_("Rows that share an id: find them with select id, count(*) from dbtable group by id "
+                               "having count(*) > 1, give each of them an id of its own, then run the conversion "
+                               "again.")) +
+                 "\r\n";
+    if (heldSeen_)
+      message += std::string(_("Rows that another connection holds: a new run converts them once the product lets go "
+                               "of them; close it on every workplace, then run the conversion again.")) +
+                 "\r\n";
   }
   if (gone_.Count > 0) {
-    const bool one = gone_.Count == 1;
-    message += std::to_string(gone_.Count) +
-               (one ? " selected row was no longer found by its id, since another connection deleted it or changed "
-                      "its id meanwhile"
-                    : " selected rows were no longer found by their ids, since another connection deleted them or "
-                      "changed their ids meanwhile") +
-               (tense == WouldBe ? std::string(":\r\n")
-                : one            ? "; a new run converts it if it still holds a tag:\r\n"
-                                 : "; a new run converts those that still hold a tag:\r\n");
-    Name(message, gone_.Named, gone_.Count);
+    const auto n = static_cast<unsigned long>(gone_.Count);
+    const std::string count = std::to_string(gone_.Count);
+    if (tense == WouldBe)
+      message += Subst(P_("{1} selected row was no longer found by its id, since another connection deleted it or "
+                          "changed its id meanwhile:",
+                          "{1} selected rows were no longer found by their ids, since another connection deleted them "
+                          "or changed their ids meanwhile:",
+                          n),
+                       {count});
+    else
+      message += Subst(P_("{1} selected row was no longer found by its id, since another connection deleted it or "
+                          "changed its id meanwhile; a new run converts it if it still holds a tag:",
+                          "{1} selected rows were no longer found by their ids, since another connection deleted them "
+                          "or changed their ids meanwhile; a new run converts those that still hold a tag:",
+                          n),
+                       {count});
+    message += "\r\n";
+    Name(message, gone_.Named, gone_.Count, gone_.Covered);
   }
   return message;
 }

@@ -15,14 +15,25 @@ struct TRowOutcome {
     Gone,     // no row has its id any more: deleted, or renumbered, by another connection
     Left,     // left exactly as it is, since it cannot be written back safely
   };
+  // Left rows of one cause share what to do about them, which the message says
+  // once; their ids are named once each.
+  enum TCause {
+    Other,
+    SharedId,  // several rows have its id
+    Held,      // another connection holds it (a new run converts it once that lets go)
+  };
   TKind Kind = Written;
   std::string Reason;  // Left: why, with no full stop at the end
+  TCause Cause = Other;
 
-  static TRowOutcome LeftBecause(std::string reason) { return {Left, std::move(reason)}; }
+  static TRowOutcome LeftBecause(std::string reason, TCause cause = Other) { return {Left, std::move(reason), cause}; }
+  // Left since rows rows share its id (counted by the read or by the update).
+  static TRowOutcome SharedBy(long rows);
 };
 
 // The rows of a run (or a check) that were gone or left, in order, counted, and
-// the first ten of each kind named by id.
+// the first ten of each kind named by id; an id that several left rows share is
+// named once. The message ends with what to do for each cause that was met.
 class TRowsLeft {
  public:
   void Add(const TSelectedRow& row, const TRowOutcome& outcome);  // a Written outcome is ignored
@@ -37,9 +48,12 @@ class TRowsLeft {
  private:
   struct TList {
     int Count = 0;
+    int Covered = 0;  // rows that the named lines stand for
     std::vector<std::string> Named;
   };
   TList left_, gone_;
+  std::vector<std::string> sharedIdsNamed_;
+  bool sharedSeen_ = false, heldSeen_ = false;
 };
 
 // A message on one line without its closing full stops, to stand as a reason.

@@ -7,6 +7,7 @@
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
 #include "conversion/write_road.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -47,7 +48,7 @@ TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConv
     if (changed != 1) {
       transaction.Rollback();
       if (changed == 0) return {TRowOutcome::Gone, {}};
-      return TRowOutcome::LeftBecause("the id is shared by " + std::to_string(changed) + " rows");
+      return TRowOutcome::SharedBy(changed);
     }
   }
   transaction.Commit();
@@ -91,7 +92,9 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, TPassPlace p
 void Run(const std::string& databaseName, TConversionComponents& c, const TWindowOperations& window) {
   // Start pressed again while a run lets messages through: that run owns the
   // components, and this one must not touch them.
-  if (c.RunInProgress) throw EFIBClientError(c.pFIBDatabase1.NamePath() + ": a conversion run is already in progress.");
+  if (c.RunInProgress)
+    throw EFIBClientError(
+        Subst(_("{1}: a conversion run is already in progress; wait for it to end."), {c.pFIBDatabase1.NamePath()}));
   struct TInProgress {
     explicit TInProgress(bool& flag) : flag_(flag) { flag_ = true; }
     ~TInProgress() { flag_ = false; }

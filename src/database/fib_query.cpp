@@ -12,6 +12,7 @@
 #include "database/sql_params.h"
 #include "database/sqlda.h"
 #include "database/status_vector.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -207,10 +208,10 @@ void TpFIBQuery::FindConvertedColumns() {
 void TpFIBQuery::CheckReadExactly(int column, const std::string& name, const std::string& text) const {
   const std::string& charset = conversions_[static_cast<size_t>(column)].LossyCharset;
   if (charset.empty() || text.find('\0') == std::string::npos) return;
-  throw ERowNotWritable(NamePath() + ": Field \"" + name +
-                        "\" cannot be read exactly through the connection's character set: bytes that " + charset +
-                        " leaves undefined arrive as NUL (lc_ctype " + charset +
-                        " or NONE reads the column as stored).");
+  throw ERowNotWritable(
+      Subst(_("{1}: Field \"{2}\" cannot be read exactly through the connection's character set: bytes that {3} "
+              "leaves undefined arrive as NUL (lc_ctype {3} or NONE reads the column as stored)."),
+            {NamePath(), name, charset}));
 }
 
 ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {

@@ -50,8 +50,10 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string AbsolutePath(const std::string& name);
 
 // Reads the whole file, with path in the system's own encoding of file names.
+// For Unreadable, *reason (when given) gets the system's text of why, in UTF-8
+// ("Permission denied").
 enum class TFileRead { Read, Missing, NotAFile, Unreadable };
-TFileRead ReadWholeFile(const std::string& path, std::string* contents);
+TFileRead ReadWholeFile(const std::string& path, std::string* contents, std::string* reason = nullptr);
 
 // The program's standard output and error.
 enum class TStandardStream { Output, Error };

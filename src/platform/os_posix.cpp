@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/translation.h"
 
 namespace ostconvert::os {
 
@@ -85,20 +86,25 @@ std::string AbsolutePath(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   std::string folder(PATH_MAX, '\0');
   while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) throw Exception("The current folder cannot be found: " + std::string(std::strerror(errno)));
+    if (errno != ERANGE)
+      throw Exception(Subst(_("The current folder cannot be found ({1}); start the program from a folder that exists."),
+                            {std::strerror(errno)}));
     folder.resize(folder.size() * 2);
   }
   folder.resize(std::strlen(folder.c_str()));
   return JoinPath(folder, name);
 }
 
-TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
+TFileRead ReadWholeFile(const std::string& path, std::string* contents, std::string* reason) {
+  auto unreadable = [&] {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    return TFileRead::Unreadable;
+  };
   struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Unreadable;
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : unreadable();
   if (!S_ISREG(info.st_mode)) return TFileRead::NotAFile;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return TFileRead::Unreadable;
+  if (fd < 0) return unreadable();
   contents->clear();
   char buf[8192];
   for (;;) {
@@ -106,8 +112,9 @@ TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      const TFileRead result = unreadable();
       close(fd);
-      return TFileRead::Unreadable;
+      return result;
     }
     contents->append(buf, static_cast<size_t>(n));
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/translation.h"
 
 namespace ostconvert::os {
 
@@ -139,7 +140,10 @@ std::string AbsolutePath(const std::string& name) {
   std::string full(MAX_PATH + 1, '\0');
   for (;;) {
     const DWORD n = ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) throw Exception("The current folder cannot be found: system error " + std::to_string(::GetLastError()));
+    if (n == 0)
+      throw Exception(Subst(_("The current folder cannot be found (system error {1}); start the program from a folder "
+                              "that exists."),
+                            {std::to_string(::GetLastError())}));
     if (n < full.size()) {
       full.resize(n);
       return full;
@@ -148,23 +152,51 @@ std::string AbsolutePath(const std::string& name) {
   }
 }
 
-TFileRead ReadWholeFile(const std::string& path, std::string* contents) {
+namespace {
+
+// The system's text for an error code in UTF-8, without its closing full stop
+// and line end; the code alone when the system has none.
+std::string SystemErrorText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || wide.back() == L'.'))
+    wide.pop_back();
+  if (wide.empty()) return "system error " + std::to_string(code);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
+TFileRead ReadWholeFile(const std::string& path, std::string* contents, std::string* reason) {
+  auto unreadable = [&](DWORD code) {
+    if (reason != nullptr) *reason = SystemErrorText(code);
+    return TFileRead::Unreadable;
+  };
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = ::GetLastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? TFileRead::Missing : TFileRead::Unreadable;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? TFileRead::Missing : unreadable(code);
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TFileRead::NotAFile;
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return TFileRead::Unreadable;
+  if (file == INVALID_HANDLE_VALUE) return unreadable(::GetLastError());
   contents->clear();
   char buf[8192];
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(file, buf, sizeof buf, &n, nullptr)) {
+      const DWORD code = ::GetLastError();
       ::CloseHandle(file);
-      return TFileRead::Unreadable;
+      return unreadable(code);
     }
     if (n == 0) break;
     contents->append(buf, n);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/stop_signals.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -36,6 +37,6 @@ bool StopSignalArrived() {
   return arrived.load();
 }
 
-const char* StopSignalNames() { return "Ctrl-C or SIGTERM"; }
+const char* StopSignalNames() { return _("Ctrl-C or SIGTERM"); }
 
 }  // namespace ostconvert

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/stop_signals.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -23,6 +24,6 @@ void BlockStopSignals() { ::SetConsoleCtrlHandler(TakeStopEvent, TRUE); }
 
 bool StopSignalArrived() { return stopArrived.load(); }
 
-const char* StopSignalNames() { return "Ctrl-C or Ctrl-Break"; }
+const char* StopSignalNames() { return _("Ctrl-C or Ctrl-Break"); }
 
 }  // namespace ostconvert

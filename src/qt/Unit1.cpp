@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -141,12 +142,30 @@ void TForm1::ShowMissingFileBox() {
   TApplication::Instance()->ExecMessageBox(box);
 }
 
+void TForm1::ShowCounter(QLabel* label, const QString& text) {
+  label->setText(text);
+  const int needed = label->sizeHint().width();
+  if (needed <= label->width()) return;
+  QWidget* box = label->parentWidget();
+  const int inside =
+      GroupBox1->width() - GroupBox1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, GroupBox1);
+  if (box == GroupBox1 && label->x() + needed > inside) {
+    // A child is cut at its parent's edge: the label moves to the client area.
+    const QPoint at = GroupBox1->mapTo(ClientArea, label->pos());
+    label->setParent(ClientArea);
+    label->move(at);
+    label->show();
+  }
+  label->resize(needed, label->height());
+  label->raise();
+}
+
 TWindowOperations TForm1::WindowOperations() {
   return TWindowOperations{
       [this] { ShowMissingFileBox(); },
       [this](const std::string& text) { Label1->setText(FromCore(text)); },
       [this](const TConversionPass& pass, int done, int total) {
-        (pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6)->setText(FromCore(CounterText(done, total)));
+        ShowCounter(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, FromCore(CounterText(done, total)));
       },
       [] { TApplication::Instance()->ProcessPendingMessages(); },
       [this] { return StopArrived(); },

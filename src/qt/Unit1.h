@@ -53,6 +53,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Start button calls it under the application's Guard.
   void FormCreate();
   void Button1Click();
+  // The operations the window gives a run (its labels, boxes and event pump).
+  TWindowOperations WindowOperations();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -63,7 +65,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void CheckStop();
   bool StopArrived() const { return stopRequested_ && stopRequested_(); }
   void ShowMissingFileBox();
-  TWindowOperations WindowOperations();
+  // Sets a counter's text; a label the text does not fit grows to fit it, and
+  // one that would then reach past its group box's frame stands over the box, at
+  // the same place, so that the count is shown whole. Nothing else moves.
+  void ShowCounter(QLabel* label, const QString& text);
 
   QString settingsPath_;
   QString programDirectory_;

@@ -3,9 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/translation.h"
 #include "window/error_display.h"
 #include "window/text_encoding.h"
 
@@ -14,10 +17,17 @@ static void InitResources() { Q_INIT_RESOURCE(ostconvert); }
 
 namespace ostconvert {
 
-TApplication::TApplication(int& argc, char** argv)
+TApplication::TApplication(int& argc, char** argv, const QString& catalogueFolder)
     : QApplication(argc, argv),
       title_(QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
   InitResources();
+  UseLanguage(TLanguage::Russian, catalogueFolder.isEmpty()
+                                      ? CatalogueFolder(QCoreApplication::applicationDirPath().toStdString())
+                                      : catalogueFolder.toStdString());
+  // Without Qt's translation (qt6-translations-l10n) its dialogs stay English.
+  if (qtTranslation_.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(&qtTranslation_);
   setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The form's font is a Windows one; take the closest face this system has.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -5,12 +5,15 @@
 // fails in an event handler is shown in one modal error box captioned with the
 // title, and the program goes on. Qt carries no exception through its event
 // loop, so notify() catches what our event handlers throw, and handlers called
-// from signals run under Guard().
+// from signals run under Guard(). It speaks Russian whatever the locale, as its
+// form does: our texts from the catalogue, Qt's own (the file dialog, the
+// buttons) from Qt's Russian translation.
 #pragma once
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 
@@ -20,7 +23,9 @@ class TApplication : public QApplication {
   Q_OBJECT
 
  public:
-  TApplication(int& argc, char** argv);
+  // catalogueFolder: where our catalogue is (empty: beside the program or the
+  // installed one, CatalogueFolder).
+  TApplication(int& argc, char** argv, const QString& catalogueFolder = QString());
 
   static TApplication* Instance() { return static_cast<TApplication*>(QCoreApplication::instance()); }
 
@@ -48,6 +53,7 @@ class TApplication : public QApplication {
 
  private:
   QString title_;
+  QTranslator qtTranslation_;
   TMessageBoxAnswer messageBoxAnswer_;
 };
 

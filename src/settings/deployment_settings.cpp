@@ -1,6 +1,7 @@
 #include "settings/deployment_settings.h"
 
 #include "platform/errors.h"
+#include "platform/translation.h"
 #include "settings/settings_file.h"
 
 namespace ostconvert {
@@ -14,15 +15,15 @@ constexpr const char* kDefaultLibrary = OSTCONVERT_DEFAULT_LIBRARY;
 TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, const std::string& fileName,
                                                  const TCredentials& standIns, TCredentialSources* sources) {
   auto fail = [&](const std::string& what) -> Exception {
-    return Exception("Settings file " + fileName + ": " + what);
+    return Exception(Subst(_("Settings file {1}: {2}"), {fileName, what}));
   };
   auto text = [&](const char* section, const char* key, const char* fallback) {
     std::optional<std::string> value = lookup(section, key);
     if (!value) return std::string(fallback);
     if (value->find_first_of("\r\n") != std::string::npos)
-      throw fail(std::string("the value of ") + section + "/" + key + " holds a line break.");
+      throw fail(Subst(_("the value of {1}/{2} holds a line break; write it on one line."), {section, key}));
     if (value->size() > 255)
-      throw fail(std::string("the value of ") + section + "/" + key + " is longer than 255 bytes.");
+      throw fail(Subst(_("the value of {1}/{2} is longer than 255 bytes; shorten it."), {section, key}));
     return *value;
   };
 
@@ -33,25 +34,29 @@ TDeploymentSettings DeploymentSettingsFromValues(const TSettingLookup& lookup, c
   // The password is the deployment's own; the code knows none.
   const bool fileHasPassword = lookup("connection", "password").has_value();
   if (!fileHasPassword && standIns.Password.empty())
-    throw fail("connection/password is not set" +
-               (standIns.PasswordSource.empty() ? std::string() : ", nor is " + standIns.PasswordSource) + ".");
+    throw fail(standIns.PasswordSource.empty()
+                   ? std::string(_("connection/password is not set; add password=... under [connection]."))
+                   : Subst(_("connection/password is not set, nor is {1}; add password=... under [connection], or "
+                             "set {1}."),
+                           {standIns.PasswordSource}));
   s.Password = text("connection", "password", "");
   if (!standIns.UserName.empty()) s.UserName = standIns.UserName;
   if (!standIns.Password.empty()) s.Password = standIns.Password;
   if (sources != nullptr) {
     sources->UserName = !standIns.UserName.empty() ? standIns.UserNameSource
-                        : fileHasUser              ? "user_name in " + fileName
-                                                   : "the built-in default (" + fileName + " sets no user_name)";
-    sources->Password = !standIns.Password.empty() ? standIns.PasswordSource : "password in " + fileName;
+                        : fileHasUser              ? Subst(_("user_name in {1}"), {fileName})
+                                      : Subst(_("the built-in default ({1} sets no user_name)"), {fileName});
+    sources->Password = !standIns.Password.empty() ? standIns.PasswordSource : Subst(_("password in {1}"), {fileName});
   }
   s.LcCtype = text("connection", "lc_ctype", "WIN1251");
   s.SqlRoleName = text("connection", "sql_role_name", "");
   s.LibraryName = text("client", "LibraryName", kDefaultLibrary);
-  if (s.LibraryName.empty()) throw fail("client/LibraryName is empty.");
+  if (s.LibraryName.empty())
+    throw fail(_("client/LibraryName is empty; name the Firebird client library, or leave the line out."));
 
   const std::string dialect = text("client", "SQLDialect", "3");
   if (dialect != "1" && dialect != "2" && dialect != "3")
-    throw fail("client/SQLDialect is \"" + dialect + "\"; it must be 1, 2 or 3.");
+    throw fail(Subst(_("client/SQLDialect is \"{1}\"; it must be 1, 2 or 3."), {dialect}));
   s.SQLDialect = dialect[0] - '0';
   return s;
 }

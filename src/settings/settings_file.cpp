@@ -1,12 +1,16 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/translation.h"
+#include "settings/settings_location.h"
 
 namespace ostconvert {
 
@@ -58,12 +62,91 @@ struct TValue {
   int Line = 0;
 };
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Letters inserted, deleted, changed or swapped with the next one, in any case.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The nearest of the names, when it is near enough to be what was meant: at
+// most a third of its letters off, and at least one letter right.
+const char* Nearest(const std::string& typed, const std::vector<const char*>& names) {
+  const char* best = nullptr;
+  size_t bestDistance = 0;
+  for (const char* name : names) {
+    const size_t distance = EditDistance(typed, name);
+    const size_t allowed = std::max<size_t>(1, std::strlen(name) / 3);
+    if (distance <= allowed && (best == nullptr || distance < bestDistance)) {
+      best = name;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+std::vector<const char*> Sections() {
+  std::vector<const char*> names;
+  for (const TKnownKey& k : kKnownKeys)
+    if (std::find_if(names.begin(), names.end(), [&](const char* n) { return std::strcmp(n, k.Section) == 0; }) ==
+        names.end())
+      names.push_back(k.Section);
+  return names;
+}
+
+std::vector<const char*> KeysOf(const char* section) {
+  std::vector<const char*> names;
+  for (const TKnownKey& k : kKnownKeys)
+    if (std::strcmp(k.Section, section) == 0) names.push_back(k.Key);
+  return names;
+}
+
+std::string Listed(const std::vector<const char*>& names, const char* before = "", const char* after = "") {
+  std::string list;
+  for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(before) + name + after;
+  return list;
+}
+
 }  // namespace
+
+std::string UnknownSectionText(const std::string& name) {
+  const std::vector<const char*> sections = Sections();
+  if (const char* meant = Nearest(name, sections))
+    return Subst(_("unknown section [{1}]; did you mean [{2}]? Correct the name."), {name, meant});
+  return Subst(_("unknown section [{1}]; the sections are {2}."), {name, Listed(sections, "[", "]")});
+}
+
+std::string UnknownKeyText(const std::string& key, const char* section) {
+  // A key of another section, in any case: the line stands under the wrong header.
+  for (const TKnownKey& k : kKnownKeys)
+    if (std::strcmp(k.Section, section) != 0 && SameName(key, k.Key))
+      return Subst(_("the key {1} belongs in [{2}], not in [{3}]; move the line under the [{2}] header."),
+                   {key, k.Section, section});
+  const std::vector<const char*> keys = KeysOf(section);
+  if (const char* meant = Nearest(key, keys))
+    return Subst(_("unknown key {1} in [{2}]; did you mean {3}? Correct the name."), {key, section, meant});
+  for (const TKnownKey& k : kKnownKeys)
+    if (std::strcmp(k.Section, section) != 0 && EditDistance(key, k.Key) <= std::max<size_t>(1, std::strlen(k.Key) / 3))
+      return Subst(_("unknown key {1} in [{2}]; did you mean {3}, which belongs in [{4}]? Correct the name and put it "
+                     "under [{4}]."),
+                   {key, section, k.Key, k.Section});
+  return Subst(_("unknown key {1} in [{2}]; the keys of [{2}] are {3}."), {key, section, Listed(keys)});
+}
 
 TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
                                                const TCredentials& standIns, TCredentialSources* sources) {
   auto fail = [&](int line, const std::string& what) {
-    return Exception("Settings file " + fileName + ": line " + std::to_string(line) + ": " + what);
+    return Exception(Subst(_("Settings file {1}: line {2}: {3}"), {fileName, std::to_string(line), what}));
   };
 
   std::map<std::pair<std::string, std::string>, TValue> values;
@@ -81,30 +164,43 @@ TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const st
 
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
-      if (line.back() != ']') throw fail(number, "a section header must end with \"]\".");
+      if (line.back() != ']') throw fail(number, _("a section header must end with \"]\"."));
       const std::string name = Trimmed(line.substr(1, line.size() - 2));
       section = KnownSection(name);
-      if (section == nullptr) throw fail(number, "unknown section [" + name + "].");
+      if (section == nullptr) throw fail(number, UnknownSectionText(name));
       continue;
     }
     const size_t equals = line.find('=');
     if (equals == std::string::npos || equals == 0)
-      throw fail(number, "the line is neither a [section] header, nor key=value, nor a comment.");
+      throw fail(
+          number,
+          _("the line is neither a [section] header, nor key=value, nor a comment; a comment begins with ; or #."));
     const std::string key = Trimmed(line.substr(0, equals));
-    if (section == nullptr) throw fail(number, "the key " + key + " stands before any [section] header.");
+    if (section == nullptr) {
+      const char* owner = nullptr;
+      for (const TKnownKey& k : kKnownKeys)
+        if (SameName(key, k.Key)) owner = k.Section;
+      if (owner != nullptr)
+        throw fail(number,
+                   Subst(_("the key {1} stands before any [section] header; put it under [{2}]."), {key, owner}));
+      throw fail(number, Subst(_("the key {1} stands before any [section] header."), {key}));
+    }
     const char* known = KnownKey(section, key);
-    if (known == nullptr) throw fail(number, "unknown key " + key + " in [" + section + "].");
+    if (known == nullptr) throw fail(number, UnknownKeyText(key, section));
     const std::string name = std::string(section) + "/" + known;
 
     std::string value = Trimmed(line.substr(equals + 1));
     if (!value.empty() && value[0] == '"') {
       if (value.size() < 2 || value.back() != '"')
-        throw fail(number, "the value of " + name + " opens a double quote that the line does not close.");
+        throw fail(number, Subst(_("the value of {1} opens a double quote that the line does not close; close it at "
+                                   "the end of the line."),
+                                 {name}));
       value = value.substr(1, value.size() - 2);
     }
     const auto [at, inserted] = values.emplace(std::make_pair(section, known), TValue{value, number});
     if (!inserted)
-      throw fail(number, name + " is set a second time (first on line " + std::to_string(at->second.Line) + ").");
+      throw fail(number, Subst(_("{1} is set a second time (first on line {2}); keep one of the two lines."),
+                               {name, std::to_string(at->second.Line)}));
   }
 
   return DeploymentSettingsFromValues(
@@ -118,16 +214,24 @@ TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const st
 
 TDeploymentSettings LoadDeploymentSettings(const std::string& path, const TCredentials& standIns,
                                            TCredentialSources* sources) {
-  std::string text;
-  switch (os::ReadWholeFile(path, &text)) {
+  std::string text, reason;
+  switch (os::ReadWholeFile(path, &text, &reason)) {
     case os::TFileRead::Read:
       break;
     case os::TFileRead::Missing:
-      throw Exception("Settings file " + path + " does not exist.");
+      throw Exception(Subst(_("Settings file {1} does not exist."), {path}));
     case os::TFileRead::NotAFile:
-      throw Exception("Settings file " + path + " is not a file.");
-    case os::TFileRead::Unreadable:
-      throw Exception("Settings file " + path + " cannot be read.");
+      throw Exception(Subst(_("Settings file {1} is not a file."), {path}));
+    case os::TFileRead::Unreadable: {
+      const std::string message = Subst(_("Settings file {1} cannot be read: {2}."), {path, reason});
+      const std::string privateCopy = PrivateSettingsPlace();
+      if (privateCopy.empty() || privateCopy == path)
+        throw Exception(message + " " + _("Give this user the right to read it, or run as a user who has it."));
+      throw Exception(message + " " +
+                      Subst(_("A user who may not read it makes a private copy, {1}, readable by that user only "
+                              "(with a password of their own if need be)."),
+                            {privateCopy}));
+    }
   }
   return DeploymentSettingsFromText(text, path, standIns, sources);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/translation.h"
 #include "settings/deployment_settings.h"
 
 namespace ostconvert {
@@ -18,7 +19,9 @@ std::string ChooseSettingsFile(const std::string& named, const std::vector<std::
   if (places.size() == 1) return places.front();
   std::string list;
   for (const std::string& place : places) list += (list.empty() ? "" : ", ") + place;
-  throw Exception("No settings file was found; looked at " + list + ".");
+  throw Exception(Subst(_("No settings file was found; looked at {1}. Copy the shipped ostconvert.conf to one of "
+                          "them."),
+                        {list}));
 }
 
 std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory) {
@@ -27,6 +30,12 @@ std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory)
 
 std::string SettingsFilePath(const std::string& named, const std::string& programDirectory) {
   return ChooseSettingsFile(named, SettingsFilePlaces(programDirectory));
+}
+
+std::string PrivateSettingsPlace() {
+  const std::vector<std::string> places = os::SettingsFileLocations(kSettingsFileName, "", os::SystemSettingsFolder());
+  // The user's own place comes first when the platform has one besides the program's folder.
+  return places.size() > 2 ? places.front() : std::string();
 }
 
 }  // namespace ostconvert

@@ -27,4 +27,9 @@ std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory)
 // ChooseSettingsFile over SettingsFilePlaces.
 std::string SettingsFilePath(const std::string& named, const std::string& programDirectory);
 
+// Where a user's private copy of the settings goes, the first of the places
+// (~/.config/ostconvert/ostconvert.conf); "" where the platform has no such place
+// (Windows reads only the file beside the program).
+std::string PrivateSettingsPlace();
+
 }  // namespace ostconvert

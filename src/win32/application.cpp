@@ -2,7 +2,9 @@
 
 #include <objbase.h>
 
+#include "platform/translation.h"
 #include "window/error_display.h"
+#include "window/text_encoding.h"
 
 namespace ostconvert::win32 {
 
@@ -16,7 +18,8 @@ std::string ProgramPath() {
 
 }  // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) {}
+// The window speaks Russian whatever the user's language, as its form does.
+TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) { UseLanguage(TLanguage::Russian, ""); }
 
 TApplication::~TApplication() {
   if (comInitialized_) ::CoUninitialize();
@@ -78,7 +81,9 @@ void TApplication::ShowErrorBox(const std::string& text) noexcept {
     HWND focus = ::GetFocus();
     // Without an owner, MB_TASKMODAL disables every window of this thread while
     // the box is up; afterwards the active window and its control come back.
-    ::MessageBoxA(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // Our texts are UTF-8, the server's windows-1251: the box takes windows-1251.
+    const std::string shown = Utf8To1251(MessageLinesAsUtf8(text));
+    ::MessageBoxA(nullptr, shown.c_str(), title_.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     if (active != nullptr && ::IsWindow(active)) ::SetActiveWindow(active);
     if (focus != nullptr && ::IsWindow(focus)) ::SetFocus(focus);
   } catch (...) {

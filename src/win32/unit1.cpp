@@ -231,6 +231,33 @@ void TForm1::FitToText(HWND label, const std::string& text, HFONT font) {
   ::SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TForm1::ShowCounter(HWND label, const std::string& text) {
+  ::SetWindowTextA(label, text.c_str());
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old = ::SelectObject(dc, font_);
+  RECT needed = {0, 0, 0, 0};
+  ::DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  RECT bounds;
+  ::GetWindowRect(label, &bounds);
+  if (needed.right <= bounds.right - bounds.left) return;
+  RECT box;
+  ::GetClientRect(GroupBox1, &box);
+  POINT at = {bounds.left, bounds.top};
+  if (::GetParent(label) == GroupBox1) {
+    ::ScreenToClient(GroupBox1, &at);
+    if (at.x + needed.right > box.right - ::GetSystemMetrics(SM_CXEDGE)) {
+      // A child is cut at its parent's edge: the label moves to the window, at the same place.
+      ::MapWindowPoints(GroupBox1, handle_, &at, 1);
+      ::SetParent(label, handle_);
+    }
+  } else {
+    ::ScreenToClient(handle_, &at);
+  }
+  ::SetWindowPos(label, HWND_TOP, at.x, at.y, needed.right, bounds.bottom - bounds.top, SWP_NOACTIVATE);
+}
+
 void TForm1::Show(int showCommand) {
   // Maximised or minimised only when started so; otherwise at its own place.
   int command = SW_SHOWNORMAL;
@@ -256,7 +283,7 @@ TWindowOperations TForm1::Operations() {
   };
   operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
   operations.PassProgress = [this](const TConversionPass& pass, int done, int total) {
-    ::SetWindowTextA(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, CounterText(done, total).c_str());
+    ShowCounter(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, CounterText(done, total));
   };
   operations.ProcessPendingMessages = [this] { application_.ProcessPendingMessages(); };
   return operations;

@@ -59,6 +59,10 @@ class TForm1 {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   HWND* Field(std::string_view name);
   static void FitToText(HWND label, const std::string& text, HFONT font);
+  // Sets a counter's text; a label the text does not fit grows to fit it, and
+  // one that would then reach past its group box's frame stands over the box, at
+  // the same place, so that the count is shown whole. Nothing else moves.
+  void ShowCounter(HWND label, const std::string& text);
   void UpdateScrollBars();
   void Scroll(int bar, WORD request);
 

@@ -107,7 +107,66 @@ TEST(Cli, MissingDatabaseFileIsExitTwo) {
     SCOPED_TRACE(name);
     const TChildResult r = RunCli(dir, {"--settings", settings, name});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err, "Укажите файл с базой\n");
+    // The window's text, then the one name that it stands for.
+    EXPECT_EQ(r.Err, "Укажите файл с базой\nostconvert-cli: no such database file: " + name +
+                         "; check the name, or give a server's name with the file's path on it (host:/path/db.fdb).\n");
+  }
+}
+
+// Our texts follow the locale: Russian under ru_* (LC_ALL, then LC_MESSAGES,
+// then LANG), English otherwise; the window's fixed texts are Russian in both.
+TEST(Cli, TextsInTheLocalesLanguage) {
+  fx::TempDir dir;
+  const std::string db = dir.File("db.fdb");
+  fx::CreateDbtable(db);
+  fx::InsertRow(db, std::nullopt, "<urlsub>n</urlsub>");
+  const std::string settings = WriteSettings(dir);
+  const std::string noPassword = WriteSettingsFile(dir.File("bad.conf"), "[connection]\nuser_name=a\n");
+  struct TCase {
+    TEnvironment Environment;
+    bool Russian;
+  };
+  const TCase cases[] = {
+      {{{"LANG", "C.UTF-8"}}, false},
+      {{{"LANG", "en_US.UTF-8"}}, false},
+      {{{"LANG", "ru_RU.UTF-8"}}, true},
+      {{{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}}, true},
+      {{{"LANG", "C.UTF-8"}, {"LC_ALL", "ru_RU.UTF-8"}}, true},
+      {{{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Environment.back().first + "=" + c.Environment.back().second);
+    const TChildResult left = RunCli(dir, {"--settings", settings, db}, c.Environment);
+    EXPECT_EQ(left.ExitCode, 1);
+    EXPECT_THAT(left.Err, HasSubstr("Работаем\n"));
+    const TChildResult help = RunCli(dir, {"--help"}, c.Environment);
+    const TChildResult bad = RunCli(dir, {"--settings", noPassword, db}, c.Environment);
+    const TChildResult usage = RunCli(dir, {"--bogus"}, c.Environment);
+    EXPECT_EQ(usage.ExitCode, 2);
+    if (c.Russian) {
+      EXPECT_THAT(left.Err, HasSubstr("\nostconvert-cli: 1 выбранная строка оставлена как была, так как её нельзя "
+                                      "безопасно записать обратно; все остальные строки записаны:\nстрока без id "
+                                      "(NULL): её нельзя найти снова.\n"));
+      EXPECT_THAT(help.Out, StartsWith("использование: ostconvert-cli [--check] [--settings ФАЙЛ] БАЗА...\n"));
+      EXPECT_THAT(help.Out, HasSubstr("\nКоды выхода: 0 — переведено"));
+      EXPECT_EQ(bad.Err, "ostconvert-cli: Файл настроек " + noPassword +
+                             ": connection/password не задан, как и ISC_PASSWORD; добавьте password=... в раздел "
+                             "[connection] или задайте ISC_PASSWORD.\n");
+      EXPECT_EQ(usage.Err,
+                "ostconvert-cli: неизвестный параметр --bogus\nиспользование: ostconvert-cli [--check] [--settings "
+                "ФАЙЛ] БАЗА...\nПодробнее: 'ostconvert-cli --help'.\n");
+    } else {
+      EXPECT_THAT(left.Err, HasSubstr("\nostconvert-cli: 1 selected row was left as it was, since it cannot be "
+                                      "written back safely; every other row is written back:\na row without an id "
+                                      "(NULL): it cannot be found again.\n"));
+      EXPECT_THAT(help.Out, StartsWith(kUsageLine));
+      EXPECT_THAT(help.Out, HasSubstr("\nExit codes: 0 converted"));
+      EXPECT_EQ(bad.Err, "ostconvert-cli: Settings file " + noPassword +
+                             ": connection/password is not set, nor is ISC_PASSWORD; add password=... under "
+                             "[connection], or set ISC_PASSWORD.\n");
+      EXPECT_EQ(usage.Err,
+                "ostconvert-cli: unknown option --bogus\n" + kUsageLine + "Try 'ostconvert-cli --help' for more.\n");
+    }
   }
 }
 
@@ -146,8 +205,8 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), bogus});
   EXPECT_EQ(r.ExitCode, 1);
   // Neither pass started: no counter line.
-  // The engine's message, every line, with LF line ends.
-  EXPECT_EQ(r.Err, "Работаем\nForm1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
+  // The engine's message, every line, with LF line ends, after the program's name.
+  EXPECT_EQ(r.Err, "Работаем\nostconvert-cli: Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
 }
 
 // A lock held by another attachment: the rows before it are converted, the run
@@ -166,7 +225,7 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err,
             "Работаем\n'urlsub'-=>'url'  1 / 3\n"
-            "Form1.pFIBQuery3:\n"
+            "ostconvert-cli: Form1.pFIBQuery3:\n"
             "Deadlock.\n"
             "Deadlock.\n"
             "Read conflicts with concurrent update.\n"
@@ -190,7 +249,8 @@ TEST(Cli, RowsLeftEndTheRunAsAFailure) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err,
             "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  0 / 0\n"
-            "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
+            "ostconvert-cli: 1 selected row was left as it was, since it cannot be written back safely; every other "
+            "row is written "
             "back:\na row without an id (NULL): it cannot be found again.\n");
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id is not null order by id"),
             (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>3</url>"}}));
@@ -219,7 +279,7 @@ TEST(Cli, ServerTextsInTheTerminalsUtf8) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(IsValidUtf8(r.Err)) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("\nE_STOP.\nЗапись запрещена.\n"));
-    EXPECT_THAT(r.Err, HasSubstr("\nid ключ: the id is shared by 2 rows.\n"));
+    EXPECT_THAT(r.Err, HasSubstr("\nid ключ: the id is shared by 2 rows.\nRows that share an id: "));
     EXPECT_THAT(r.Err, HasSubstr("\n" + stopped + ": failed: Form1.pFIBQuery2: "));
     EXPECT_THAT(r.Err, HasSubstr(" E_STOP. Запись запрещена. At trigger"));
     EXPECT_THAT(r.Err, HasSubstr("\n" + shared + ": rows left: 2 selected rows were left"));
@@ -231,10 +291,13 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
   const std::string db = dir.File("db.fdb");
   fx::CreateDbtable(db);
   const std::pair<std::string, std::string> cases[] = {
-      {"[connection]\nuser_name=SYSDBA\n", ": connection/password is not set, nor is ISC_PASSWORD.\n"},
+      {"[connection]\nuser_name=SYSDBA\n",
+       ": connection/password is not set, nor is ISC_PASSWORD; add password=... under [connection], or set "
+       "ISC_PASSWORD.\n"},
       {"[connection]\npassword=secretpw\n[client]\nSQLDialect=5\n",
        ": client/SQLDialect is \"5\"; it must be 1, 2 or 3.\n"},
-      {"[connection]\npassword=secret,pw\nlc_ctyp=UTF8\n", ": line 3: unknown key lc_ctyp in [connection].\n"},
+      {"[connection]\npassword=secret,pw\nlc_ctyp=UTF8\n",
+       ": line 3: unknown key lc_ctyp in [connection]; did you mean lc_ctype? Correct the name.\n"},
       {"[connection]\npassword=secretpw\n[client]\nLibraryName=/nonexistent/libfbclient.so.2\n", ""},
   };
   for (const auto& [text, tail] : cases) {
@@ -244,16 +307,16 @@ TEST(Cli, SettingsFailuresNameTheFileAndShowNoPassword) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_THAT(r.Err, Not(HasSubstr("secret")));
     if (!tail.empty()) {
-      EXPECT_EQ(r.Err, "Settings file " + settings + tail);
+      EXPECT_EQ(r.Err, "ostconvert-cli: Settings file " + settings + tail);
     } else {
       EXPECT_EQ(r.Err,
-                "Работаем\nCan't load library /nonexistent/libfbclient.so.2 \n/nonexistent/libfbclient.so.2: cannot "
-                "open shared object file: No such file or directory.\n");
+                "Работаем\nostconvert-cli: Can't load library /nonexistent/libfbclient.so.2 \n/nonexistent/"
+                "libfbclient.so.2: cannot open shared object file: No such file or directory.\n");
     }
   }
   const TChildResult missing = RunCli(dir, {"--settings", dir.File("none.conf"), db});
   EXPECT_EQ(missing.ExitCode, 1);
-  EXPECT_EQ(missing.Err, "Settings file " + dir.File("none.conf") + " does not exist.\n");
+  EXPECT_EQ(missing.Err, "ostconvert-cli: Settings file " + dir.File("none.conf") + " does not exist.\n");
 }
 
 // Without --settings the user's copy comes first ($XDG_CONFIG_HOME, else
@@ -264,15 +327,15 @@ TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
   const std::string db = dir.File("db.fdb");
   fx::CreateDbtable(db);
   const std::string bad = "[connection]\npassword=secretpw\nlc_ctyp=UTF8\n";
-  const std::string tail = ": line 3: unknown key lc_ctyp in [connection].\n";
+  const std::string tail = ": line 3: unknown key lc_ctyp in [connection]; did you mean lc_ctype? Correct the name.\n";
   for (const char* folder : {"xdg/ostconvert", "home/.config/ostconvert"})
     WriteSettingsFile(dir.File(folder) + "/ostconvert.conf", bad);
   const TChildResult xdg = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", dir.File("xdg")}, {"HOME", dir.File("home")}});
   EXPECT_EQ(xdg.ExitCode, 1);
-  EXPECT_EQ(xdg.Err, "Settings file " + dir.File("xdg/ostconvert/ostconvert.conf") + tail);
+  EXPECT_EQ(xdg.Err, "ostconvert-cli: Settings file " + dir.File("xdg/ostconvert/ostconvert.conf") + tail);
   const TChildResult home = RunCli(dir, {db}, {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.File("home")}});
   EXPECT_EQ(home.ExitCode, 1);
-  EXPECT_EQ(home.Err, "Settings file " + dir.File("home/.config/ostconvert/ostconvert.conf") + tail);
+  EXPECT_EQ(home.Err, "ostconvert-cli: Settings file " + dir.File("home/.config/ostconvert/ostconvert.conf") + tail);
 
   // A copy of the program with no settings beside it, and no user's copy.
   const std::string system = os::JoinPath(os::SystemSettingsFolder(), kSettingsFileName);
@@ -283,8 +346,9 @@ TEST(Cli, SettingsWithoutTheOptionComeFromTheFirstPlace) {
       {{db}, {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}}, dir.File("prog/ostconvert-cli")},
       dir.Path());
   EXPECT_EQ(none.ExitCode, 1);
-  EXPECT_EQ(none.Err, "No settings file was found; looked at " + dir.File("empty/ostconvert/ostconvert.conf") + ", " +
-                          system + ", " + dir.File("prog/ostconvert.conf") + ".\n");
+  EXPECT_EQ(none.Err, "ostconvert-cli: No settings file was found; looked at " +
+                          dir.File("empty/ostconvert/ostconvert.conf") + ", " + system + ", " +
+                          dir.File("prog/ostconvert.conf") + ". Copy the shipped ostconvert.conf to one of them.\n");
 }
 
 // The database is checked before the settings are read.
@@ -292,7 +356,7 @@ TEST(Cli, MissingDatabaseIsReportedBeforeMissingSettings) {
   fx::TempDir dir;
   const TChildResult r = RunCli(dir, {"--settings", dir.File("none.conf"), dir.File("none.fdb")});
   EXPECT_EQ(r.ExitCode, 2);
-  EXPECT_EQ(r.Err, "Укажите файл с базой\n");
+  EXPECT_THAT(r.Err, StartsWith("Укажите файл с базой\nostconvert-cli: no such database file: "));
 }
 
 // --check counts what each pass would select and change, and writes nothing; a
@@ -325,7 +389,7 @@ TEST(Cli, CheckCountsAndWritesNothing) {
   std::ofstream(bogus) << "no database\n";
   const TChildResult failed = RunCli(dir, {"--check", "--settings", settings, bogus});
   EXPECT_EQ(failed.ExitCode, 1);
-  EXPECT_EQ(failed.Err, "Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
+  EXPECT_EQ(failed.Err, "ostconvert-cli: Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
   EXPECT_EQ(RunCli(dir, {"--check", "--settings", settings, dir.File("none.fdb")}).ExitCode, 2);
 }
 
@@ -351,7 +415,8 @@ TEST(Cli, CheckNamesTheRowsTheRunWouldLeave) {
             "3 selected rows would be left as they are, since they cannot be written back safely:\n"
             "a row without an id (NULL): it cannot be found again.\n"
             "id 7: the id is shared by 2 rows.\n"
-            "id 7: the id is shared by 2 rows.\n");
+            "Rows that share an id: find them with select id, count(*) from dbtable group by id having count(*) > 1, "
+            "give each of them an id of its own, then run the conversion again.\n");
   EXPECT_EQ(fx::Rows(db, all), before);
 
   const TChildResult run = RunCli(dir, {"--settings", settings, db});
@@ -373,20 +438,23 @@ TEST(Cli, SeveralDatabasesOneNotADatabase) {
   for (const std::string& db : {a, b})
     EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%url%sub%' or xmldsc like '%url   %'"),
               (std::vector<fx::Row>{{"0"}}));
-  const std::string converted = ": converted: 'urlsub'-=>'url' 3 / 3, 'url   '-=>'url' 1 / 1\n";
+  const std::string converted = ": converted: 'urlsub'-=>'url' 3 / 3, 'url   '-=>'url' 1 / 1 (";
   const size_t summary = r.Err.find("\nSummary:\n");
   ASSERT_NE(summary, std::string::npos) << r.Err;
   const std::string tail = r.Err.substr(summary);
-  EXPECT_THAT(tail, StartsWith("\nSummary:\n" + a + converted + bogus + ": failed: Form1.pFIBDatabase1: "));
+  EXPECT_THAT(tail, StartsWith("\nSummary:\n" + a + converted));
+  EXPECT_THAT(tail, HasSubstr("\n" + bogus + ": failed: Form1.pFIBDatabase1: "));
   EXPECT_THAT(tail, HasSubstr("\n" + b + converted));
   EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 5) << tail;
+  // Each database's line ends with its time.
+  EXPECT_TRUE(std::regex_search(tail, std::regex("^\nSummary:\n(.* \\([0-9]+\\.[0-9] s\\)\n){3}$"))) << tail;
   // Each database's own output comes under its name.
   EXPECT_THAT(r.Err, StartsWith(a + ":\nРаботаем\n'urlsub'-=>'url'  3 / 3\n"));
 
   // Done and missing: the missing file decides.
   const TChildResult missing = RunCli(dir, {"--settings", WriteSettings(dir), a, dir.File("none.fdb")});
   EXPECT_EQ(missing.ExitCode, 2);
-  EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file\n"));
+  EXPECT_THAT(missing.Err, HasSubstr(dir.File("none.fdb") + ": no such database file ("));
 }
 
 // With several databases the exit code is the worst of theirs, whatever their
@@ -499,8 +567,9 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     std::smatch done;
     ASSERT_TRUE(std::regex_search(r.Err, done,
-                                  std::regex("\r\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) "
-                                             "rows, 'url   '-=>'url' 0 rows\\.\r\n$")))
+                                  std::regex("\r\nostconvert-cli: The run was interrupted\\. Rows done: "
+                                             "'urlsub'-=>'url' ([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run "
+                                             "goes on from there\\.\r\n$")))
         << r.Err;
     const int converted = std::stoi(done[1]);
     EXPECT_GT(converted, 0);
@@ -582,13 +651,14 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     ASSERT_FALSE(r.KilledAsHung) << "the stop did not end the run: " << r.Err;
     EXPECT_EQ(r.ExitCode, 130) << r.Err;
     if (check) {
-      EXPECT_EQ(r.Err, "The run was interrupted.\n");
+      EXPECT_EQ(r.Err, "ostconvert-cli: The run was interrupted.\n");
       continue;
     }
     std::smatch done;
     ASSERT_TRUE(std::regex_search(r.Err, done,
-                                  std::regex("\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) "
-                                             "rows, 'url   '-=>'url' 0 rows\\.\n$")))
+                                  std::regex("\nostconvert-cli: The run was interrupted\\. Rows done: 'urlsub'-=>'url' "
+                                             "([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run goes on from "
+                                             "there\\.\n$")))
         << r.Err;
     const int counted = std::stoi(done[1]);
     if (silence == MidRun) EXPECT_GT(counted, 0);
@@ -645,7 +715,7 @@ TEST_F(CliThroughServer, EnvironmentCredentialsOverrideTheSettings) {
   const TChildResult refused = RunCli(dir, {"--settings", settings, name});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_EQ(refused.Err,
-            "Работаем\nForm1.pFIBDatabase1:\n"
+            "Работаем\nostconvert-cli: Form1.pFIBDatabase1:\n"
             "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "
             "statements.\n"
             "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
@@ -697,7 +767,9 @@ TEST(Cli, CredentialsFromTheFileOrTheEnvironment) {
       {"file with them, environment set", wrong, set, true, 0, ""},
       {"file with them, both wrong", wrong, wrongSet, true, 1, from + "ISC_USER, the password from ISC_PASSWORD.\n"},
       {"file without them, environment unset", none, unset, false, 1,
-       "Settings file " + settings + ": connection/password is not set, nor is ISC_PASSWORD.\n"},
+       "Settings file " + settings +
+           ": connection/password is not set, nor is ISC_PASSWORD; add password=... under [connection], or set "
+           "ISC_PASSWORD.\n"},
       {"file without them, environment set, embedded", none, set, false, 0, ""},
       {"file without them, environment set", none, set, true, 0, ""},
       {"file with the user only, ISC_PASSWORD wrong", "[connection]\nuser_name=SYSDBA\n", passwordOnly, true, 1,
@@ -706,7 +778,8 @@ TEST(Cli, CredentialsFromTheFileOrTheEnvironment) {
        from + "the built-in default (" + settings + " sets no user_name), the password from ISC_PASSWORD.\n"},
       {"no file, environment set, embedded", std::nullopt, set, false, 0, ""},
       {"no file, environment set", std::nullopt, set, true, 0, ""},
-      {"no file, ISC_PASSWORD alone", std::nullopt, passwordOnly, false, 1, dir.File("prog/ostconvert.conf") + ".\n"},
+      {"no file, ISC_PASSWORD alone", std::nullopt, passwordOnly, false, 1,
+       dir.File("prog/ostconvert.conf") + ". Copy the shipped ostconvert.conf to one of them.\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

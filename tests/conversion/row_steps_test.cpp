@@ -18,6 +18,11 @@
 namespace ostconvert::test {
 namespace {
 
+// What the message of a run that met an id shared by several rows ends with.
+const std::string kSharedIdHint =
+    "Rows that share an id: find them with select id, count(*) from dbtable group by id having count(*) > 1, give "
+    "each of them an id of its own, then run the conversion again.\r\n";
+
 struct TSharedId {
   const char* Name;
   std::string IdType;
@@ -56,7 +61,7 @@ TEST_P(SharedId, UpdateOfSeveralRowsIsRolledBackAndTheRowLeft) {
   EXPECT_EQ(std::string(e->what()),
             "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
             "back:\r\nid " +
-                t.Ids[0] + ": the id is shared by 2 rows.\r\n");
+                t.Ids[0] + ": the id is shared by 2 rows.\r\n" + kSharedIdHint);
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
   EXPECT_NE(window.Calls.back(), "status Готово");
   ExpectAllEnded(*c, db);
@@ -109,8 +114,8 @@ TEST(WriteBack, MessageNamesTheFirstTenRowsLeft) {
   std::string expected =
       "12 selected rows were left as they were, since they cannot be written back safely; every other row is "
       "written back:\r\n";
-  for (int i = 0; i < 10; ++i) expected += "id 7: the id is shared by 12 rows.\r\n";
-  expected += "and 2 more.\r\n";
+  // The id once, with how many rows share it, and how to find them.
+  expected += "id 7: the id is shared by 12 rows.\r\n" + kSharedIdHint;
   EXPECT_EQ(std::string(e->what()), expected);
 }
 
@@ -453,7 +458,8 @@ TEST_P(SameIdCommittedMeanwhile, TheUpdatesRowCountLeavesTheRow) {
   ASSERT_TRUE(e);
   EXPECT_EQ(std::string(e->what()),
             "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
-            "back:\r\nid 2: the id is shared by 2 rows.\r\n");
+            "back:\r\nid 2: the id is shared by 2 rows.\r\n" +
+                kSharedIdHint);
   EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
   ExpectAllEnded(*c, dir.File("db.fdb"));
   EXPECT_EQ(fx::Rows(dir.File("db.fdb"), "select id, xmldsc from dbtable order by id, cast(xmldsc as varchar(100))"),

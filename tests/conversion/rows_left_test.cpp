@@ -55,16 +55,14 @@ TEST_P(RowsLeftMessage, CountsNamesAndTheRest) {
   EXPECT_EQ(rows.Message(), c.Message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RowsLeftMessage,
-                         ::testing::Values(TCase{0, 0, ""}, TCase{1, 0, kLeftHead1 + Lines(1, 1, ": shared")},
-                                           TCase{2, 0, LeftHead(2) + Lines(1, 2, ": shared")},
-                                           TCase{10, 0, LeftHead(10) + Lines(1, 10, ": shared")},
-                                           TCase{12, 0, LeftHead(12) + Lines(1, 10, ": shared") + "and 2 more.\r\n"},
-                                           TCase{0, 1, GoneHead(1) + Lines(1, 1, "")},
-                                           TCase{0, 2, GoneHead(2) + Lines(1, 2, "")},
-                                           TCase{1, 12,
-                                                 kLeftHead1 + Lines(1, 1, ": shared") + GoneHead(12) +
-                                                     Lines(2, 11, "") + "and 2 more.\r\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RowsLeftMessage,
+    ::testing::Values(
+        TCase{0, 0, ""}, TCase{1, 0, kLeftHead1 + Lines(1, 1, ": shared")},
+        TCase{2, 0, LeftHead(2) + Lines(1, 2, ": shared")}, TCase{10, 0, LeftHead(10) + Lines(1, 10, ": shared")},
+        TCase{12, 0, LeftHead(12) + Lines(1, 10, ": shared") + "and 2 more rows.\r\n"},
+        TCase{0, 1, GoneHead(1) + Lines(1, 1, "")}, TCase{0, 2, GoneHead(2) + Lines(1, 2, "")},
+        TCase{1, 12, kLeftHead1 + Lines(1, 1, ": shared") + GoneHead(12) + Lines(2, 11, "") + "and 2 more rows.\r\n"}));
 
 TEST(RowsLeft, NullIdAndTheCheckTense) {
   TRowsLeft rows;

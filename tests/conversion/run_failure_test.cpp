@@ -332,7 +332,7 @@ TEST(RunFailure, RunEnteredDuringARunLeavesTheOuterRunAlone) {
     inner = FailureOf([&] { RunConversion(db, *c, innerWindow.Operations()); });
   };
   RunConversion(db, *c, operations);
-  EXPECT_EQ(inner, "Form1.pFIBDatabase1: a conversion run is already in progress.");
+  EXPECT_EQ(inner, "Form1.pFIBDatabase1: a conversion run is already in progress; wait for it to end.");
   EXPECT_EQ(window.Calls, CallsOfRun(2, 0));
   ExpectAllEnded(*c, db);
 }

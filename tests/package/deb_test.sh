@@ -4,8 +4,9 @@
 # no Qt for ostconvert-cli, the window on ostconvert-cli of the same version),
 # the conffile, the lock folder's tmpfiles.d entry and the post-install that
 # applies it, lintian with no error or warning, the menu entry
-# (desktop-file-validate), the manual pages (man renders them without a
-# warning, and they name every option and exit status of the programs' --help)
+# (desktop-file-validate), the manual pages in English and Russian (man renders
+# them without a warning; they name every option and exit status of the
+# programs' --help, and the backup step), the message catalogue
 # and the installed programs, the window's with no display.
 #   tests/package/deb_test.sh BUILD_DIR VERSION
 set -uo pipefail
@@ -45,7 +46,9 @@ sort -k3 >"$work/expected-cli" <<EOF2
 -rw-r--r-- root/root ./usr/share/doc/ostconvert-cli/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/ostconvert-cli/copyright
 -rw-r--r-- root/root ./usr/share/lintian/overrides/ostconvert-cli
+-rw-r--r-- root/root ./usr/share/locale/ru/LC_MESSAGES/ostconvert.mo
 -rw-r--r-- root/root ./usr/share/man/man1/ostconvert-cli.1.gz
+-rw-r--r-- root/root ./usr/share/man/ru/man1/ostconvert-cli.1.gz
 EOF2
 sort -k3 >"$work/expected-window" <<EOF2
 -rwxr-xr-x root/root ./usr/bin/ostconvert
@@ -57,6 +60,7 @@ sort -k3 >"$work/expected-window" <<EOF2
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/ostconvert.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/ostconvert.png
 -rw-r--r-- root/root ./usr/share/man/man1/ostconvert.1.gz
+-rw-r--r-- root/root ./usr/share/man/ru/man1/ostconvert.1.gz
 EOF2
 files "$cli_deb" | diff -u "$work/expected-cli" - || fail "ostconvert-cli's files differ from the expected ones"
 files "$window_deb" | diff -u "$work/expected-window" - || fail "ostconvert's files differ from the expected ones"
@@ -82,9 +86,9 @@ for needed in libc6 libstdc++6 libfbclient2 firebird3.0-server-core adduser; do
   grep -Fqx "$needed" <<<"$cli_depends" || fail "ostconvert-cli's Depends lack $needed"
 done
 grep -Eiq 'qt|libgl|libx|gtk|mesa' <<<"$cli_depends" && fail "ostconvert-cli depends on a desktop library"
-# The window: Qt, and the command line of exactly this version.
+# The window: Qt and Qt's Russian translation, and the command line of exactly this version.
 window_depends=$(field "$window_deb" Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n; do
   grep -Fqx "$needed" <<<"$(names "$window_depends")" || fail "ostconvert's Depends lack $needed"
 done
 grep -Fq "ostconvert-cli (= $version)" <<<"$window_depends" || fail "ostconvert does not depend on ostconvert-cli (= $version)"
@@ -126,7 +130,10 @@ done
 
 cli="$root/usr/bin/ostconvert-cli"
 [ "$("$cli" --version)" = "ostconvert-cli $version" ] || fail "ostconvert-cli --version"
-cli_help=$("$cli" --help)
+# English: the checks below read the English help and pages.
+cli_help=$(LC_ALL=C.UTF-8 "$cli" --help)
+cmp -s "$root/usr/share/locale/ru/LC_MESSAGES/ostconvert.mo" "$build/locale/ru/LC_MESSAGES/ostconvert.mo" ||
+  fail "the installed catalogue is not the build's"
 grep -q '/etc/ostconvert/ostconvert.conf' <<<"$cli_help" || fail "ostconvert-cli --help does not name /etc/ostconvert/ostconvert.conf"
 # The window's program answers without a display.
 window=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/ostconvert")
@@ -166,6 +173,23 @@ for page in ostconvert-cli ostconvert; do
     done
     grep -q 'Permission denied' <<<"$(section FILES)" || fail "man ostconvert-cli does not show the group's refusal"
   fi
+done
+
+# The Russian pages, as `man PAGE` finds them under a Russian locale: no warning,
+# and like the English ones the backup step and every exit status.
+for page in ostconvert-cli ostconvert; do
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -M "$root/usr/share/man/ru" "$page" 2>"$work/man-warnings")
+  [ -s "$work/man-warnings" ] && { cat "$work/man-warnings"; fail "the Russian man $page warns"; }
+  grep -q "^ИМЯ" <<<"$text" || fail "the Russian man $page shows no ИМЯ"
+  grep -q "gbak -b" <<<"$text" || fail "the Russian man $page does not say to back up with gbak -b"
+  english=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -M "$root/usr/share/man" "$page" 2>/dev/null)
+  grep -q "gbak -b" <<<"$english" || fail "man $page does not say to back up with gbak -b"
+  codes=(0 2 130)
+  [ "$page" = ostconvert-cli ] && codes=(0 1 2 3 130)
+  for code in "${codes[@]}"; do
+    grep -Eq "^ {7}$code\b" <<<"$(sed -n '/^КОД ВЫХОДА$/,/^[^ ]/p' <<<"$text")" ||
+      fail "the Russian man $page has no exit status $code"
+  done
 done
 
 [ $failures -eq 0 ] && echo "package: $(basename "$cli_deb") and $(basename "$window_deb") hold and declare what they should"

@@ -30,7 +30,7 @@ echo "version $old raised to $new in a scratch copy"
 
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DOSTCONVERT_QT=OFF \
   -DOSTCONVERT_TESTS=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; echo "FAIL: configure"; exit 1; }
-cmake --build "$work/build" --parallel "$(nproc)" --target ostconvert-cli ostconvert_package_files \
+cmake --build "$work/build" --parallel "$(nproc)" --target ostconvert-cli ostconvert_package_files ostconvert_catalogue \
   >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; echo "FAIL: build"; exit 1; }
 (cd "$work/build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
 

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -617,6 +618,57 @@ class WindowTest : public QObject {
     QVERIFY(PressStart(*form).shown);
   }
 
+  // The rows-left box in Russian, though the test runs under C.UTF-8: each
+  // shared id once, with how many rows share it and how to find them.
+  void rowsLeftBoxSpeaksRussian() {
+    QCOMPARE(qgetenv("LC_ALL"), QByteArray("C.UTF-8"));
+    fx::TempDir dir;
+    const std::string path = dir.File("base.fdb");
+    fx::CreateDbtable(path);
+    for (const char* text : {"<urlsub>a</urlsub>", "<urlsub>b</urlsub>"}) fx::InsertRow(path, std::string("7"), text);
+    auto form = NewForm();
+    form->JvFilenameEdit1->setText(QString::fromStdString(path));
+    const SeenBox box = PressStart(*form);
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("2 выбранные строки оставлены как были, так как их нельзя безопасно записать "
+                                      "обратно; все остальные строки записаны:\n"
+                                      "id 7: этот id у 2 строк.\n"
+                                      "Строки с общим id: найдите их запросом select id, count(*) from dbtable group "
+                                      "by id having count(*) > 1, дайте каждой свой id, затем запустите конвертацию "
+                                      "снова.\n"));
+  }
+
+  // Qt's own texts (the file dialog's, the boxes' buttons) come from its Russian translation.
+  void qtsOwnTextsAreRussian() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    QVERIFY2(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"),
+             qPrintable(QCoreApplication::translate("QFileDialog", "Look in:")));
+  }
+
+  // A six-digit count is shown whole: the counter grows to its text, over its
+  // group box's edge if need be, and nothing else of the form moves.
+  void counterShowsALongCountWhole() {
+    auto form = NewForm();
+    QList<QRect> before;
+    const QList<QWidget*> others = {form->Label1,  form->Label2,    form->Label3,          form->Label4, form->Label6,
+                                    form->Button1, form->GroupBox1, form->JvFilenameEdit1, form->Memo1};
+    for (QWidget* w : others) before << w->geometry();
+    const QPoint place = form->Label5->mapTo(form->ClientArea, QPoint(0, 0));
+    form->WindowOperations().PassProgress(ConversionPasses()[0], 117716, 150000);
+    QLabel* label = form->Label5;
+    QCOMPARE(label->text(), QStringLiteral("117716 / 150000"));
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(label->visibleRegion().boundingRect().width() >= textWidth,
+             qPrintable(QString::number(label->visibleRegion().boundingRect().width()) + " < " +
+                        QString::number(textWidth)));
+    QCOMPARE(label->mapTo(form->ClientArea, QPoint(0, 0)), place);
+    QCOMPARE(label->height(), 13);
+    for (qsizetype i = 0; i < others.size(); ++i) QCOMPARE(others[i]->geometry(), before[i]);
+    // A count that fits leaves the label as the form describes it.
+    form->WindowOperations().PassProgress(ConversionPasses()[1], 12, 40);
+    QCOMPARE(form->Label6->geometry(), before[4]);
+  }
+
   void settingsAreReadAtEveryStart() {
     fx::TempDir dir;
     const std::string path = dir.File("base.fdb");
@@ -630,7 +682,8 @@ class WindowTest : public QObject {
     const SeenBox box = PressStart(form);
     QVERIFY(box.shown);
     QCOMPARE(box.title, TApplication::Instance()->Title());
-    QCOMPARE(box.text, QStringLiteral("Settings file ") + settings + QStringLiteral(" does not exist."));
+    // The window speaks Russian whatever the locale.
+    QCOMPARE(box.text, QStringLiteral("Файла настроек ") + settings + QStringLiteral(" нет."));
     QCOMPARE(form.Label1->text(), QString());
     QCOMPARE(fx::XmldscOf(path, "1").value_or("NULL"), std::string("<urlsub>a</urlsub>"));
     QVERIFY(form.Button1->isEnabled());
@@ -667,8 +720,9 @@ class WindowTest : public QObject {
     form.ShowWithCommand(TShowCommand::Normal);
     form.JvFilenameEdit1->setText(QString::fromStdString(path));
     const SeenBox box = PressStart(form);
-    QCOMPARE(box.text, QStringLiteral("Settings file ") + settings +
-                           QStringLiteral(": line 3: unknown key lc_ctyp in [connection]."));
+    QCOMPARE(box.text, QStringLiteral("Файл настроек ") + settings +
+                           QStringLiteral(": строка 3: неизвестный ключ lc_ctyp в [connection]; может быть, имелся в "
+                                          "виду lc_ctype? Исправьте имя."));
     QCOMPARE(fx::XmldscOf(path, "1").value_or("NULL"), std::string("<urlsub>a</urlsub>"));
 
     QVERIFY(file.remove());
@@ -747,7 +801,9 @@ int Screenshot(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TApplication application(argc, argv);
+  // The window reads our catalogue from the build folder, as the program there does.
+  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
+  TApplication application(argc, argv, QString::fromUtf8(build != nullptr ? build : ".") + QStringLiteral("/locale"));
   const QStringList arguments = QCoreApplication::arguments();
   const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
   if (at >= 0 && at + 1 < arguments.size()) return Screenshot(arguments[at + 1]);

@@ -36,17 +36,18 @@ TEST(DeploymentSettings, DefaultsApplyToAbsentValues) {
 
 TEST(DeploymentSettings, BadValuesFailNamingTheFile) {
   const std::pair<TValues, std::string> cases[] = {
-      {{}, "Settings file /etc/x.conf: connection/password is not set."},
+      {{}, "Settings file /etc/x.conf: connection/password is not set; add password=... under [connection]."},
       {{{"connection/password", "p"}, {"client/SQLDialect", "4"}},
        "Settings file /etc/x.conf: client/SQLDialect is \"4\"; it must be 1, 2 or 3."},
       {{{"connection/password", "p"}, {"client/SQLDialect", "three"}},
        "Settings file /etc/x.conf: client/SQLDialect is \"three\"; it must be 1, 2 or 3."},
       {{{"connection/password", "p"}, {"client/LibraryName", ""}},
-       "Settings file /etc/x.conf: client/LibraryName is empty."},
+       "Settings file /etc/x.conf: client/LibraryName is empty; name the Firebird client library, or leave the line "
+       "out."},
       {{{"connection/password", "p\nq"}},
-       "Settings file /etc/x.conf: the value of connection/password holds a line break."},
+       "Settings file /etc/x.conf: the value of connection/password holds a line break; write it on one line."},
       {{{"connection/password", "p"}, {"connection/user_name", std::string(256, 'u')}},
-       "Settings file /etc/x.conf: the value of connection/user_name is longer than 255 bytes."},
+       "Settings file /etc/x.conf: the value of connection/user_name is longer than 255 bytes; shorten it."},
   };
   for (const auto& [values, message] : cases) {
     SCOPED_TRACE(message);

@@ -111,7 +111,8 @@ TEST(SettingsLocations, NoFileAnywhereNamesEveryPlace) {
       os::SettingsFileLocations("ostconvert.conf", dir.File("prog"), dir.File("etc"));
   EXPECT_EQ(test::FailureOf([&] { ChooseSettingsFile("", places); }),
             "No settings file was found; looked at " + dir.File("home/.config/ostconvert/ostconvert.conf") + ", " +
-                dir.File("etc/ostconvert.conf") + ", " + dir.File("prog/ostconvert.conf") + ".");
+                dir.File("etc/ostconvert.conf") + ", " + dir.File("prog/ostconvert.conf") +
+                ". Copy the shipped ostconvert.conf to one of them.");
   // With one place only (the Windows build's), its reading says it is missing.
   const std::string only = dir.File("prog/ostconvert.conf");
   EXPECT_EQ(ChooseSettingsFile("", {only}), only);
@@ -127,7 +128,7 @@ TEST(SettingsLocations, FrontEndsLookInTheBuildsPlaces) {
   if (os::PathExists(system)) GTEST_SKIP() << system << " is installed on this machine";
   EXPECT_EQ(test::FailureOf([&] { SettingsFilePath("", dir.File("prog")); }),
             "No settings file was found; looked at " + dir.File("xdg/ostconvert/ostconvert.conf") + ", " + system +
-                ", " + dir.File("prog/ostconvert.conf") + ".");
+                ", " + dir.File("prog/ostconvert.conf") + ". Copy the shipped ostconvert.conf to one of them.");
   EXPECT_EQ(SettingsFilePath(dir.File("named.conf"), dir.File("prog")), dir.File("named.conf"));
 }
 

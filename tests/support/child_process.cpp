@@ -32,6 +32,10 @@ std::string BuildDir() {
 std::string CliProgram() { return BuildDir() + "/ostconvert-cli"; }
 
 void ExecChild(const TChildStart& start) {
+  // The command line speaks the locale's language: English (C.UTF-8) unless the
+  // test's own variables ask for another.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) unsetenv(name);
+  setenv("LANG", "C.UTF-8", 1);
   for (const auto& [name, value] : start.Environment) setenv(name.c_str(), value.c_str(), 1);
   if (!start.Folder.empty() && chdir(start.Folder.c_str()) != 0) _exit(126);
   std::vector<std::string> all{start.Program.empty() ? CliProgram() : start.Program};

@@ -38,7 +38,8 @@ struct TChildResult {
   bool KilledAsHung = false;  // WaitForChildOrKill's
 };
 
-// In a forked child: sets the variables, enters the folder (exit 126 when it
+// In a forked child: sets LANG=C.UTF-8 (and no LC_ALL, LC_MESSAGES or
+// LANGUAGE), then the variables, enters the folder (exit 126 when it
 // cannot) and replaces the process with the program (exit 127 when that fails).
 [[noreturn]] void ExecChild(const TChildStart& start);
 

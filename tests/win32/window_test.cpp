@@ -18,8 +18,10 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/passes.h"
 #include "platform/errors.h"
 #include "platform/os.h"
+#include "platform/translation.h"
 #include "settings/deployment_settings.h"
 #include "win32/application.h"
 #include "win32/unit1.h"
@@ -255,6 +257,45 @@ TEST_F(WindowTest, ControlsAsTheFormDescribesThem) {
         << chain[i]->Name;
 }
 
+// A six-digit count is shown whole: the counter grows to its text, over its
+// group box's edge if need be, at the same place; nothing else of the form moves.
+TEST_F(WindowTest, CounterShowsALongCountWhole) {
+  TForm1& f = *form_;
+  std::vector<std::pair<HWND, RECT>> others;
+  for (const TFormControl& c : Form1Description().Controls)
+    if (std::strcmp(c.Name, "Label5") != 0) others.emplace_back(f.Control(c.Name), BoundsInParent(f.Control(c.Name)));
+  auto inWindow = [&](HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT before = inWindow(f.Label5);
+
+  f.Operations().PassProgress(ConversionPasses()[0], 117716, 150000);
+  application_.ProcessPendingMessages();
+  EXPECT_EQ(Text(f.Label5), "117716 / 150000");
+  HDC dc = ::GetDC(f.Label5);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(f.Label5, WM_GETFONT, 0, 0)));
+  RECT text = {0, 0, 0, 0};
+  ::DrawTextA(dc, "117716 / 150000", -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(f.Label5, dc);
+  const RECT after = inWindow(f.Label5);
+  EXPECT_GE(after.right - after.left, text.right);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  // Its parent does not cut it.
+  RECT parent;
+  ::GetClientRect(::GetParent(f.Label5), &parent);
+  EXPECT_LE(BoundsInParent(f.Label5).right, parent.right);
+  for (const auto& [window, bounds] : others) {
+    const RECT now = BoundsInParent(window);
+    EXPECT_TRUE(::EqualRect(&now, &bounds)) << Text(window);
+  }
+}
+
 // An HDROP as the shell hands it over: DROPFILES and a double-terminated list.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
   std::string list;
@@ -369,6 +410,11 @@ TEST_F(WindowTest, HandlerFailureReachesTheDefaultDisplay) {
       {"std::exception", [] { throw std::out_of_range("Out of range!"); }, "Out of range!"},
       {"not an exception", [] { throw 42; }, "Unknown error."},
       {"EAbort: silent", [] { throw EAbort(); }, nullptr},
+      // The window speaks Russian: our texts (UTF-8) and the server's (windows-1251)
+      // both reach the box in windows-1251, as this file's literals are compiled.
+      {"our text", [] { throw Exception(_("The run was interrupted.")); }, "Запуск прерван."},
+      {"the server's text", [] { throw Exception("\xc7\xe0\xef\xe8\xf1\xfc \xe7\xe0\xef\xf0\xe5\xf9\xe5\xed\xe0"); },
+       "Запись запрещена."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kind);

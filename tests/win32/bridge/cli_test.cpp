@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -184,11 +185,13 @@ TEST(Cli, ExitCodes) {
 
   const TResult missing = RunCli({"Z:\\tmp\\ostconvert-win32-none.fdb"});
   EXPECT_EQ(missing.ExitCode, 2u);
-  EXPECT_EQ(missing.Err, kMissingFile);
+  EXPECT_EQ(missing.Err, kMissingFile +
+                             "ostconvert-cli: no such database file: Z:\\tmp\\ostconvert-win32-none.fdb; check the "
+                             "name, or give a server's name with the file's path on it (host:/path/db.fdb).\r\n");
 
   const TResult failed = RunCli({notes.Name()});
   EXPECT_EQ(failed.ExitCode, 1u);
-  EXPECT_EQ(failed.Err.rfind(kWorking + "Form1.pFIBDatabase1:\r\n", 0), 0u) << failed.Err;
+  EXPECT_EQ(failed.Err.rfind(kWorking + "ostconvert-cli: Form1.pFIBDatabase1:\r\n", 0), 0u) << failed.Err;
   EXPECT_EQ(failed.Err.substr(failed.Err.size() - 3), ".\r\n");
 
   const TResult usage = RunCli({});
@@ -208,6 +211,41 @@ TEST(Cli, ExitCodes) {
   EXPECT_EQ(version.Out, "ostconvert-cli " OSTCONVERT_VERSION "\r\n");
 }
 
+// The program speaks the user's UI language, which wine takes from each
+// process's LC_MESSAGES: CTest runs these tests under en_US.UTF-8, and those of
+// CliInRussian apart under ru_RU.UTF-8 (win32_cli_russian_test).
+//
+// Under a Russian UI language our texts are Russian too, in windows-1251 in a
+// file: a usage error, the help, a missing file named.
+TEST(CliInRussian, TextsInTheUsersLanguage) {
+  if (PRIMARYLANGID(::GetUserDefaultUILanguage()) != LANG_RUSSIAN) {
+    // The Russian run must be Russian; the English one leaves this test to it.
+    ASSERT_EQ(std::getenv("OSTCONVERT_RUSSIAN_RUN"), nullptr) << "LC_MESSAGES=ru_RU.UTF-8 gave no Russian UI language";
+    GTEST_SKIP() << "runs under LC_MESSAGES=ru_RU.UTF-8 (win32_cli_russian_test)";
+  }
+  const TResult usage = RunCli({"--bogus"});
+  EXPECT_EQ(usage.ExitCode, 2u);
+  // "неизвестный параметр", "использование: ostconvert-cli [--check] [--settings ФАЙЛ] БАЗА..."
+  EXPECT_EQ(
+      usage.Err.rfind("ostconvert-cli: \xed\xe5\xe8\xe7\xe2\xe5\xf1\xf2\xed\xfb\xe9 \xef\xe0\xf0\xe0\xec\xe5\xf2\xf0 "
+                      "--bogus\r\n\xe8\xf1\xef\xee\xeb\xfc\xe7\xee\xe2\xe0\xed\xe8\xe5: ostconvert-cli [--check] "
+                      "[--settings \xd4\xc0\xc9\xcb] \xc1\xc0\xc7\xc0...\r\n",
+                      0),
+      0u)
+      << usage.Err;
+  const TResult help = RunCli({"--help"});
+  EXPECT_TRUE(Contains(help.Out, "Ctrl-C \xe8\xeb\xe8 Ctrl-Break")) << help.Out;  // "Ctrl-C или Ctrl-Break"
+  const TResult missing = RunCli({"Z:\\tmp\\ostconvert-win32-none.fdb"});
+  EXPECT_EQ(missing.ExitCode, 2u);
+  // "нет такого файла базы: "
+  EXPECT_EQ(
+      missing.Err.rfind(kMissingFile + "ostconvert-cli: \xed\xe5\xf2 \xf2\xe0\xea\xee\xe3\xee \xf4\xe0\xe9\xeb\xe0 "
+                                       "\xe1\xe0\xe7\xfb: Z:\\tmp\\ostconvert-win32-none.fdb; ",
+                        0),
+      0u)
+      << missing.Err;
+}
+
 // A trigger's Cyrillic message (the server hands it in windows-1251) and a file
 // name with Cyrillic letters reach the file as windows-1251, in the run's output
 // and in the summary.
@@ -217,7 +255,8 @@ TEST(Cli, ServerTextsInWindows1251) {
   CreateRefusingUpdates(refusing);
   const TResult r = RunCli({db.Name(), refusing.Name()});
   EXPECT_EQ(r.ExitCode, 1u);
-  EXPECT_TRUE(Contains(r.Err, "\r\n" + refusing.Name() + ":\r\n" + kWorking + "Form1.pFIBQuery2:\r\n")) << r.Err;
+  EXPECT_TRUE(Contains(r.Err, "\r\n" + refusing.Name() + ":\r\n" + kWorking + "ostconvert-cli: Form1.pFIBQuery2:\r\n"))
+      << r.Err;
   EXPECT_TRUE(Contains(r.Err, "\r\nE_STOP.\r\n" + kStopText + ".\r\nAt trigger 'T_STOP'")) << r.Err;
   EXPECT_TRUE(Contains(r.Err, "\r\nSummary:\r\n" + db.Name() + ": converted: ")) << r.Err;
   EXPECT_TRUE(Contains(r.Err, "\r\n" + refusing.Name() +
@@ -302,7 +341,7 @@ TEST(CliConsole, TextsReadRightWhateverTheCodePage) {
   EXPECT_EQ(lines[2].rfind("'urlsub'-=>'url'  3 / 3  ", 0), 0u) << text;  // with the rate
   EXPECT_TRUE(HasLine(lines, "Готово")) << text;
   EXPECT_TRUE(HasLine(lines, "Запись запрещена.")) << text;
-  EXPECT_TRUE(Contains(text, "-запрет.fdb:\nРаботаем\nForm1.pFIBQuery2:\n")) << text;
+  EXPECT_TRUE(Contains(text, "-запрет.fdb:\nРаботаем\nostconvert-cli: Form1.pFIBQuery2:\n")) << text;
   EXPECT_TRUE(Contains(text,
                        "-запрет.fdb: failed: Form1.pFIBQuery2: Exception . Exception 1. E_STOP. Запись "
                        "запрещена. At trigger"))
@@ -335,8 +374,9 @@ TEST(CliConsole, CtrlCStopsTheRunBetweenRows) {
   const std::string text = Joined(console.Lines());
   std::smatch done;
   ASSERT_TRUE(std::regex_search(text, done,
-                                std::regex("\nThe run was interrupted\\. Rows done: 'urlsub'-=>'url' ([0-9]+) rows, "
-                                           "'url   '-=>'url' 0 rows\\.\n$")))
+                                std::regex("\nostconvert-cli: The run was interrupted\\. Rows done: 'urlsub'-=>'url' "
+                                           "([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run goes on from "
+                                           "there\\.\n$")))
       << text;
   const int converted = std::stoi(done[1]);
   EXPECT_GT(converted, 0);
