@@ -22,7 +22,7 @@ void Name(std::string& message, const std::vector<std::string>& named, int count
 
 void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
   if (outcome.Kind == TRowOutcome::Written) return;
-  TList& list = outcome.Kind == TRowOutcome::Left ? left_ : gone_;
+  TList& list = outcome.Kind == TRowOutcome::Left ? left_ : outcome.Kind == TRowOutcome::Held ? held_ : gone_;
   ++list.Count;
   if (list.Named.size() < kRowsNamed)
     list.Named.push_back(outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row));
@@ -55,6 +55,15 @@ std::string TRowsLeft::Message(TTense tense) const {
                 : one            ? "; a new run converts it if it still holds a tag:\r\n"
                                  : "; a new run converts those that still hold a tag:\r\n");
     Name(message, gone_.Named, gone_.Count);
+  }
+  if (held_.Count > 0) {
+    const bool one = held_.Count == 1;
+    message += std::to_string(held_.Count) +
+               (one ? " selected row was left as it was, since another connection held it (a change not yet "
+                      "committed) until its pass ended; a new run converts it once the product lets it go:\r\n"
+                    : " selected rows were left as they were, since other connections held them (changes not yet "
+                      "committed) until their pass ended; a new run converts them once the product lets them go:\r\n");
+    Name(message, held_.Named, held_.Count);
   }
   return message;
 }

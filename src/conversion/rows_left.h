@@ -14,6 +14,7 @@ struct TRowOutcome {
     Written,  // converted (or found holding no text), committed
     Gone,     // no row has its id any more: deleted, or renumbered, by another connection
     Left,     // left exactly as it is, since it cannot be written back safely
+    Held,     // left as it is: another connection held it with a change not yet committed
   };
   TKind Kind = Written;
   std::string Reason;  // Left: why, with no full stop at the end
@@ -26,8 +27,9 @@ struct TRowOutcome {
 class TRowsLeft {
  public:
   void Add(const TSelectedRow& row, const TRowOutcome& outcome);  // a Written outcome is ignored
-  int Count() const { return left_.Count + gone_.Count; }
+  int Count() const { return left_.Count + gone_.Count + held_.Count; }
   int LeftCount() const { return left_.Count; }
+  int HeldCount() const { return held_.Count; }
   int GoneCount() const { return gone_.Count; }
   // One paragraph for the rows left, one for the rows gone, each line ending in
   // CR LF; "" when there are none. A check tells what a run would do.
@@ -39,7 +41,7 @@ class TRowsLeft {
     int Count = 0;
     std::vector<std::string> Named;
   };
-  TList left_, gone_;
+  TList left_, gone_, held_;
 };
 
 // A message on one line without its closing full stops, to stand as a reason.

@@ -135,9 +135,10 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   EXPECT_EQ(r.Err.substr(r.Err.size() - 2), ".\n");
 }
 
-// A lock held by another attachment: the rows before it are converted, the run
-// stops with the server's message, and the counters show how far it came.
-TEST(Cli, LockConflictStopsWithTheServersMessage) {
+// A row held by another attachment with a change not yet committed: the other
+// rows are converted, the run names the held row and what to do, exits 1, and
+// once the lock is gone the next run converts it.
+TEST(Cli, HeldRowIsLeftAndNamedAndTheOthersConverted) {
   // Two processes share a file only through a server.
   if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
   fx::TempDir dir;
@@ -148,11 +149,17 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_THAT(r.Err, StartsWith("Работаем\n'urlsub'-=>'url'  1 / 3\nForm1.pFIBQuery3:\n"));
-  EXPECT_THAT(r.Err, HasSubstr("Read conflicts with concurrent update.\n"));
+  EXPECT_EQ(r.Err,
+            "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  0 / 0\n"
+            "1 selected row was left as it was, since another connection held it (a change not yet committed) until "
+            "its pass ended; a new run converts it once the product lets it go:\nid 2.\n");
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
-            (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<url>3</url>"}}));
+  other.Detach();
+  EXPECT_EQ(RunCli(dir, {"--settings", WriteSettings(dir), db}).ExitCode, 0);
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url>"}, {"<url>3</url>"}}));
 }
 
 // A row left as it was ends the run as a failure: its message, exit 1, no "Готово";
