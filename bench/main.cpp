@@ -331,12 +331,14 @@ int main(int argc, char** argv) {
         o.big = false;
       } else if (a == "--no-verify") {
         o.verify = false;
+      } else if (a == "--group" && i + 1 < argc) {
+        setenv(kGroupVariable, argv[++i], 1);
       } else if (a == "--instructions") {
         o.instructions = true;
       } else {
         std::fprintf(stderr,
                      "usage: ostconvert-bench [--runs N] [--work DIR] [--quick] [--no-server] [--no-relay] "
-                     "[--no-sync] [--no-50k] [--no-1m] [--no-64mb] [--no-verify] [--instructions]\n");
+                     "[--no-sync] [--no-50k] [--no-1m] [--no-64mb] [--no-verify] [--instructions] [--group N]\n");
         return 2;
       }
     }

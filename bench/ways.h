@@ -16,6 +16,8 @@ namespace ostconvert::bench {
 // the N rows after the first.
 void RunOurs(const std::string& database);
 inline constexpr const char* kRowLoopMark = "/ostconvert-bench-row-loop/";
+// The environment variable that carries --group N to ours' child processes.
+inline constexpr const char* kGroupVariable = "OSTCONVERT_BENCH_GROUP";
 void MarkRowLoop(const std::string& mark);
 // Our per-row work straight on the client API (read-committed reading transaction
 // and cursor, BLOB read, the update prepared anew, BLOB create and write, execute,
