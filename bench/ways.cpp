@@ -30,8 +30,14 @@ void RunOurs(const std::string& database) {
   settings.LcCtype = "WIN1251";
   settings.LibraryName = "libfbclient.so.2";
   TConversionComponents components;
-  // --group N: the rows in a group, for measuring the choice.
-  if (const char* group = std::getenv(kGroupVariable)) components.RowsPerGroup = std::atoi(group);
+  // --group N: the rows in a group, for measuring the choice;
+  // "one-by-one": every row on the road one at a time, as before groups.
+  if (const char* group = std::getenv(kGroupVariable)) {
+    if (std::string(group) == "one-by-one")
+      components.RowRoad = TConversionComponents::TRowRoad::OneByOne;
+    else
+      components.RowsPerGroup = std::atoi(group);
+  }
   ApplyDeploymentSettings(settings, fs::current_path().string(), components.pFIBDatabase1);
   std::string status;
   const TConversionPass* pass = nullptr;

@@ -122,9 +122,19 @@ bool TRowGroups::Prepare(bool onlyWhereNeeded) {
   // parameter is in the connection's character set; the block's would be in
   // the column's own.
   const bool carried = read.FieldIsInteger(0) && text_ != TGroupText::Blob;
-  if (carried) {
+  while (carried) {
     c_.pFIBQuery5.SQL.Assign(GroupWriteSql(rows_, text_));
-    c_.pFIBQuery5.Prepare();
+    try {
+      c_.pFIBQuery5.Prepare();
+      break;
+    } catch (const EFIBInterBaseError& e) {
+      if (!e.HasErrorCode(isc_too_many_contexts) || rows_ == 1) throw;
+      rows_ /= 2;
+    }
+  }
+  if (carried && read.SQL.Text() != GroupReadSql(rows_, text_) + "\r\n") {
+    read.SQL.Assign(GroupReadSql(rows_, text_));
+    read.Prepare();
   }
   c_.pFIBTransaction2.Rollback();
   return carried;

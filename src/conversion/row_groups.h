@@ -21,8 +21,10 @@
 namespace ostconvert {
 
 // The most rows of one group: the engine takes at most 256 contexts in a
-// statement, and each row's write uses two (its update and the look for it).
-inline constexpr int kMaxRowsPerGroup = 100;
+// statement, and each row's write uses three on a table (its update two, the
+// look for it one). A view's rows use more: Prepare halves the group until the
+// block fits.
+inline constexpr int kMaxRowsPerGroup = 80;
 
 struct TGroupOutcome {
   enum TKind {
@@ -51,7 +53,7 @@ class TRowGroups {
   // fails with EFIBClientError, before anything is written.
   bool Prepare(bool onlyWhereNeeded);
 
-  int RowsPerGroup() const { return rows_; }
+  int RowsPerGroup() const { return rows_; }  // known once prepared
 
   // One group of at most RowsPerGroup rows, none left at the selection. Starts
   // and commits pFIBTransaction2. A failure of the read or of the block itself

@@ -4,6 +4,8 @@
 // middle of a group commits the rows before it and leaves it and the rows after
 // it, with the one-by-one road's message; a view, texts of every length and a
 // VARCHAR that the connection describes shorter than its texts all convert.
+#include "conversion/row_groups.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -117,8 +119,34 @@ TEST(Groups, TriggerRefusalInTheMiddleStopsTheGroupWithTheOneByOneMessage) {
   EXPECT_TRUE(groups.CountersOf("Label5").empty());
 }
 
+// The largest group the run allows fits the engine's limits on a statement:
+// two such groups and one row more, all converted.
+TEST(Groups, TheLargestGroupFits) {
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file, "integer not null primary key");
+  const int rows = 2 * kMaxRowsPerGroup + 1;
+  fx::Execute(file, {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
+                     ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; "
+                     "end end"});
+  auto c = MakeComponents();
+  c->RowRoad = TRoad::InGroups;
+  c->RowsPerGroup = kMaxRowsPerGroup;
+  TRecordedWindow window;
+  RunOn(file, *c, window.Operations());
+  const std::string total = " / " + std::to_string(rows);
+  EXPECT_EQ(window.CountersOf("Label5"),
+            (std::vector<std::string>{std::to_string(kMaxRowsPerGroup) + total,
+                                      std::to_string(2 * kMaxRowsPerGroup) + total, std::to_string(rows) + total}));
+  EXPECT_EQ(window.Calls.back(), "status Готово");
+  EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '<url>%</url>'"),
+            (std::vector<fx::Row>{{std::to_string(rows)}}));
+}
+
 // dbtable a view of another table: no row can be read "with lock", but the
-// record version guards the write; embedded and through the server.
+// record version guards the write; embedded and through the server, in groups
+// as large as the run allows (a view's rows take more of the statement's
+// contexts, and the group is made smaller until its block fits).
 class ViewAsDbtable : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ViewAsDbtable, Converts) {
@@ -132,6 +160,7 @@ TEST_P(ViewAsDbtable, Converts) {
                      "insert into base values (2, '<urlsub>2</urlsub><url   >2</url   >')",
                      "insert into base values (3, 'other')"});
   auto c = MakeComponents();
+  c->RowsPerGroup = kMaxRowsPerGroup;
   TRecordedWindow window;
   EXPECT_EQ(FailureOf([&] { RunOn(DatabaseName(file, throughServer), *c, window.Operations()); }), "");
   EXPECT_EQ(window.Calls.back(), "status Готово");
