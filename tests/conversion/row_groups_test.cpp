@@ -2,8 +2,9 @@
 // a group's read and its write is never overwritten (converted from the edit,
 // found gone, or left alone when it is another row); a trigger's refusal in the
 // middle of a group commits the rows before it and leaves it and the rows after
-// it, with the one-by-one road's message; a view, texts of every length and a
-// VARCHAR that the connection describes shorter than its texts all convert.
+// it, with the one-by-one road's message; a shared id is left and named; a stop
+// ends the run between groups; a view, texts of every length and a VARCHAR that
+// the connection describes shorter than its texts all convert.
 #include "conversion/row_groups.h"
 
 #include <gmock/gmock.h>
@@ -141,6 +142,50 @@ TEST(Groups, TheLargestGroupFits) {
   EXPECT_EQ(window.Calls.back(), "status Готово");
   EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '<url>%</url>'"),
             (std::vector<fx::Row>{{std::to_string(rows)}}));
+}
+
+// Two rows with one id, found by the group's read: both keep their texts, the
+// rows around them are converted, and the run names the id.
+TEST(Groups, SharedIdIsLeftAndNamed) {
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file);
+  fx::InsertRow(file, "0", "<urlsub>0</urlsub>");
+  fx::InsertRow(file, "1", "<urlsub>selected</urlsub>");
+  fx::InsertRow(file, "1", "not selected");
+  fx::InsertRow(file, "2", "<urlsub>2</urlsub>");
+  auto c = MakeComponents();
+  c->RowRoad = TRoad::InGroups;
+  EXPECT_EQ(FailureOf([&] { RunOn(file, *c, TRecordedWindow().Operations()); }),
+            "1 selected row was left as it was, since it cannot be written back safely; every other row is written "
+            "back:\r\nid 1: the id is shared by 2 rows.\r\n");
+  EXPECT_EQ(
+      fx::Rows(file, "select id, xmldsc from dbtable order by id, cast(xmldsc as varchar(100))"),
+      (std::vector<fx::Row>{
+          {"0", "<url>0</url>"}, {"1", "<urlsub>selected</urlsub>"}, {"1", "not selected"}, {"2", "<url>2</url>"}}));
+}
+
+// A stop asked for after the first group ends the run before the next group:
+// that group's rows stay converted, the next run does the rest.
+TEST(Groups, StopIsHonouredBetweenGroups) {
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDbtable(file);
+  for (int i = 1; i <= 5; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+  auto c = MakeComponents();
+  c->RowRoad = TRoad::InGroups;
+  c->RowsPerGroup = 2;
+  TRecordedWindow window;
+  TWindowOperations operations = window.Operations();
+  operations.StopRequested = [&] { return !window.CountersOf("Label5").empty(); };
+  EXPECT_TRUE(Thrown<ERunInterrupted>([&] { RunOn(file, *c, operations); }));
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"2 / 5"}));
+  ExpectAllEnded(*c, file);
+  EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '<url>%'"), (std::vector<fx::Row>{{"2"}}));
+  TRecordedWindow next;
+  RunOn(file, *c, next.Operations());
+  EXPECT_EQ(next.Calls.back(), "status Готово");
+  EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '<url>%'"), (std::vector<fx::Row>{{"5"}}));
 }
 
 // dbtable a view of another table: no row can be read "with lock", but the
