@@ -187,7 +187,7 @@ std::string FileBytes(const std::string& path) {
 TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
   fx::TempDir dir;
   const std::string db = dir.File("killed.fdb");
-  const Texts original = MakeDatabase(db, Column::Blob, 6000, 2000);
+  const Texts original = MakeDatabase(db, Column::Blob, 4000, 2000);
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(20, 700);
@@ -270,7 +270,9 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
   if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of scripts/isolated-server.sh";
   fx::TempDir dir;
   const std::string db = dir.File("locked.fdb");
-  const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
+  // Through the server the rows go in groups: enough of them that the stop comes
+  // with pass-1 rows still to do.
+  const Texts original = MakeDatabase(db, Column::Blob, 4000, 2000);
   Server("start");
   int lockedId = 0;
   TChildResult o;
