@@ -87,7 +87,20 @@ struct TFound {
 
 TRowGroups::TRowGroups(TConversionComponents& c, int rowsPerGroup) : c_(c), rows_(rowsPerGroup) {}
 
-bool TRowGroups::Prepare(bool onlyWhereNeeded) {
+bool GroupsNeeded(TConversionComponents& c) {
+  if (DbtableIsView(c)) return true;
+  TpFIBQuery& probe = c.pFIBQuery1;
+  probe.SQL.Assign(RowReadSql(0, false));
+  probe.Prepare();
+  // VARCHAR(32765) in WIN1251 is 8,191 characters of UTF8, the most that 32,765
+  // bytes hold: a described length at that limit may be short.
+  const bool shorter = !probe.FieldIsBlob(0) && probe.FieldIsConverted(0) &&
+                       probe.FieldByteLength(0) > kInlineTextBytes - kMostBytesPerCharacter;
+  probe.SQL.Clear();
+  return shorter;
+}
+
+bool TRowGroups::Prepare() {
   // The block's record versions are BIGINT, which dialect 1 does not know.
   if (c_.pFIBDatabase1.CurrentDialect() < 3) return false;
   TpFIBQuery& read = c_.pFIBQuery4;
@@ -96,16 +109,6 @@ bool TRowGroups::Prepare(bool onlyWhereNeeded) {
   // The text column's type decides how its texts travel.
   read.SQL.Assign(RowReadSql(0, false));
   read.Prepare();
-  // A text column that the connection converts may be described shorter than
-  // its stored texts (VARCHAR(32765) in WIN1251 is 8,191 characters of UTF8,
-  // the most that 32,765 bytes hold): only its stored bytes arrive whole, and
-  // only groups read those. A described length at that limit may be short.
-  const bool needed = !read.FieldIsBlob(0) && read.FieldIsConverted(0) &&
-                      read.FieldByteLength(0) > kInlineTextBytes - kMostBytesPerCharacter;
-  if (onlyWhereNeeded && !needed) {
-    c_.pFIBTransaction2.Rollback();
-    return false;
-  }
   text_ = !read.FieldIsBlob(0)       ? TGroupText::StoredBytes
           : read.FieldIsConverted(0) ? TGroupText::Blob
                                      : TGroupText::InlineOrBlob;

@@ -41,17 +41,24 @@ struct TGroupOutcome {
 // How a group's texts travel (see GroupReadSql).
 enum class TGroupText { InlineOrBlob, Blob, StoredBytes };
 
+// True when the road one by one cannot carry every row, so that groups must take
+// them embedded too: dbtable is a view (no row of it can be read "with lock"),
+// or its text column is a CHAR or VARCHAR that the connection converts and may
+// describe shorter than its stored texts, whose texts only groups read whole
+// (as their stored bytes). Asked with pFIBQuery1 in pFIBTransaction1, which
+// must be active: no transaction of its own.
+bool GroupsNeeded(TConversionComponents& c);
+
 class TRowGroups {
  public:
   TRowGroups(TConversionComponents& c, int rowsPerGroup);
 
   // Prepares both statements, once per run, with pFIBTransaction2 inactive.
   // False when a group cannot carry the table's rows exactly (only integer ids
-  // are carried, only texts that go back as read, only under dialect 3), or
-  // when onlyWhereNeeded and the road one by one can carry every row; then every
-  // row takes that road. A table that cannot give its rows' record versions
-  // fails with EFIBClientError, before anything is written.
-  bool Prepare(bool onlyWhereNeeded);
+  // are carried, only texts that go back as read, only under dialect 3); then
+  // every row takes the road one by one. A table that cannot give its rows'
+  // record versions fails with EFIBClientError, before anything is written.
+  bool Prepare();
 
   int RowsPerGroup() const { return rows_; }  // known once prepared
 

@@ -37,16 +37,14 @@ struct TRunState {
 
 // Once the first selection is read (so that a database without dbtable fails
 // there, as it always has). Through a server each round trip costs; embedded,
-// one row at a time is as fast, where it can carry every row: a view cannot be
-// read "with lock", and a text column described shorter than its texts only
-// comes whole in groups.
+// one row at a time is as fast, where it can carry every row (GroupsNeeded).
 void ChooseRoad(TConversionComponents& c, TRunState& run) {
   using TRoad = TConversionComponents::TRowRoad;
   run.RoadChosen = true;
   if (c.RowRoad == TRoad::OneByOne) return;
+  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c)) return;
   run.Groups.emplace(c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
-  const bool always = c.RowRoad == TRoad::InGroups || c.pFIBDatabase1.IsRemote() || DbtableIsView(c);
-  if (!run.Groups->Prepare(!always)) run.Groups.reset();
+  if (!run.Groups->Prepare()) run.Groups.reset();
 }
 
 // One row, in a transaction of its own: found again by its id under a row lock,
