@@ -47,8 +47,8 @@ std::string GroupReadSql(int rows, TGroupText text) {
 // transaction guarded by the version read, then one letter in r: W written, C
 // changed since the read, G gone, H held by another transaction (the no-wait
 // lock conflict, deadlock or update conflict), F failed otherwise, which ends
-// the block (the slots after it stay untried). One handler with the codes, since
-// a second WHEN after a handled one ran as well. In the
+// the block (the slots after it stay untried). One WHEN with the codes, since
+// a second WHEN ran as well after the first had handled the exception. In the
 // body a blank parts each ":" from its variable's name, so that the client does
 // not take the variable for a parameter of its own.
 std::string GroupWriteSql(int rows, TGroupText how) {
@@ -60,6 +60,8 @@ std::string GroupWriteSql(int rows, TGroupText how) {
     sql += (k ? "," : "") + ("ost_" + i) + " type of column dbtable.id=:" + i + ",ost_" + v + " bigint=:" + v +
            ",ost_" + t + " " + text + "=:" + t;
   }
+  const std::string held = std::to_string(isc_lock_conflict) + "," + std::to_string(isc_deadlock) + "," +
+                           std::to_string(isc_update_conflict);
   sql += ") returns (r varchar(" + std::to_string(rows) +
          ") character set octets) as declare n integer; declare f integer=0; begin r='';";
   for (int k = 0; k < rows; ++k) {
@@ -68,8 +70,8 @@ std::string GroupWriteSql(int rows, TGroupText how) {
            " is not null) then begin n=0; in autonomous transaction do begin update dbtable set xmldsc=" + t +
            " where id=" + i + " and rdb$record_version=" + v +
            "; n=row_count; end r=r||case when n>0 then 'W' when exists(select 1 from dbtable where id=" + i +
-           ") then 'C' else 'G' end; when any do begin if (gdscode in (335544345,335544336,335544451)) then "
-           "r=r||'H'; else begin r=r||'F'; f=1; end end end";
+           ") then 'C' else 'G' end; when any do begin if (gdscode in (" + held +
+           ")) then r=r||'H'; else begin r=r||'F'; f=1; end end end";
   }
   return sql + " suspend; end";
 }
