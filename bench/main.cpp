@@ -41,6 +41,7 @@ namespace {
 // namespace; the relay forwards to it.
 constexpr int kServerPort = 3050;
 constexpr std::chrono::microseconds kLanDelay(250);
+constexpr std::chrono::microseconds kWanDelay(5000);
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -69,6 +70,10 @@ std::vector<Dataset> MakeDataSets(const Options& o) {
   if (!o.quick || RelayRuns(o))
     sets.push_back(
         {"nokey-5k", "realistic 5,000 BLOB, no key", Column::Blob, 5000, Mix::Realistic, Key::NotUnique, "", 0});
+  // Through the WAN relay the floor's 8 round trips a row take 80 ms: a tenth of
+  // the realistic set keeps it within a minute.
+  if (RelayRuns(o))
+    sets.push_back({"wan-2k", "realistic 2,000 x 4 KB BLOB", Column::Blob, 2000, Mix::Realistic, Key::Primary, "", 0});
   for (Dataset& d : sets) {
     d.path = o.work + "/template-" + d.name + ".fdb";
     const auto start = std::chrono::steady_clock::now();
@@ -81,12 +86,12 @@ std::vector<Dataset> MakeDataSets(const Options& o) {
 
 using Plan = std::vector<std::pair<Mode, std::vector<const Dataset*>>>;
 
-Plan MakePlan(const Options& o, const std::vector<Dataset>& sets, const DelayRelay* relay) {
+Plan MakePlan(const Options& o, const std::vector<Dataset>& sets, const DelayRelay* lan, const DelayRelay* wan) {
   const Dataset* realistic = &sets.front();
   Plan plan;
   plan.push_back({{"embedded, forced writes off", false}, {}});
   for (const Dataset& d : sets)
-    if (!o.quick || &d == realistic) plan.back().second.push_back(&d);
+    if ((!o.quick || &d == realistic) && d.name != "wan-2k") plan.back().second.push_back(&d);
   // Forced writes make every commit wait for the disk: the realistic set alone keeps
   // that mode within minutes.
   if (o.sync) plan.push_back({{"embedded, forced writes on", true}, {realistic}});
@@ -94,10 +99,14 @@ Plan MakePlan(const Options& o, const std::vector<Dataset>& sets, const DelayRel
     plan.push_back({{"loopback server, forced writes off", false, Reach::Loopback}, {realistic}});
     if (!o.quick) plan.back().second.push_back(Find(sets, "blob-5k"));
   }
-  if (relay != nullptr)
+  if (lan != nullptr)
     plan.push_back({{"through a relay to the loopback server, 0.25 ms each way (a LAN), forced writes off", false,
-                     Reach::Relay, relay},
+                     Reach::Relay, lan},
                     {realistic, Find(sets, "nokey-5k")}});
+  if (wan != nullptr)
+    plan.push_back(
+        {{"through a relay to the loopback server, 5 ms each way (a WAN), forced writes off", false, Reach::Relay, wan},
+         {Find(sets, "wan-2k")}});
   return plan;
 }
 
@@ -158,6 +167,7 @@ void MeasureMode(const Mode& mode, const std::vector<const Dataset*>& data, cons
     if (d != &realistic) continue;
     totals.allRatiosMet = AddRealisticNotes(*d, ways, r, notes) && totals.allRatiosMet;
     if (mode.reach == Reach::Embedded) AddBeforeNote(mode.sync, r, notes);
+    if (mode.reach != Reach::Relay) AddBeforeGroupsNote(mode, r, notes);
   }
   PrintNotes(notes);
   if (mode.reach == Reach::Loopback) {
@@ -237,8 +247,8 @@ std::string MakeWarmUpSet(const Options& o) {
   return warm;
 }
 
-std::unique_ptr<DelayRelay> StartRelay(const Options& o) {
-  return RelayRuns(o) ? std::make_unique<DelayRelay>(kServerPort, kLanDelay) : nullptr;
+std::unique_ptr<DelayRelay> StartRelay(const Options& o, std::chrono::microseconds delay) {
+  return RelayRuns(o) ? std::make_unique<DelayRelay>(kServerPort, delay) : nullptr;
 }
 
 TTotals MeasureModes(const Plan& plan, const Dataset& realistic, const std::string& warm, const Options& o) {
@@ -258,8 +268,8 @@ int Main(const Options& o) {
   PrintHeading(o);
   const std::vector<Dataset> sets = MakeDataSets(o);
   const std::string warm = MakeWarmUpSet(o);
-  const std::unique_ptr<DelayRelay> relay = StartRelay(o);
-  PrintOverallTargets(MeasureModes(MakePlan(o, sets, relay.get()), sets.front(), warm, o));
+  const std::unique_ptr<DelayRelay> lan = StartRelay(o, kLanDelay), wan = StartRelay(o, kWanDelay);
+  PrintOverallTargets(MeasureModes(MakePlan(o, sets, lan.get(), wan.get()), sets.front(), warm, o));
   if (o.million) ShortRowsMemory(o);
   if (o.big) BigRowMemory(o);
   if (o.instructions) PrintInstructions(o, sets.front());
@@ -331,12 +341,14 @@ int main(int argc, char** argv) {
         o.big = false;
       } else if (a == "--no-verify") {
         o.verify = false;
+      } else if (a == "--group" && i + 1 < argc) {
+        setenv(kGroupVariable, argv[++i], 1);
       } else if (a == "--instructions") {
         o.instructions = true;
       } else {
         std::fprintf(stderr,
                      "usage: ostconvert-bench [--runs N] [--work DIR] [--quick] [--no-server] [--no-relay] "
-                     "[--no-sync] [--no-50k] [--no-1m] [--no-64mb] [--no-verify] [--instructions]\n");
+                     "[--no-sync] [--no-50k] [--no-1m] [--no-64mb] [--no-verify] [--instructions] [--group N]\n");
         return 2;
       }
     }

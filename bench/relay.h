@@ -27,6 +27,7 @@ class DelayRelay {
   DelayRelay& operator=(const DelayRelay&) = delete;
 
   int Port() const { return port_; }
+  std::chrono::microseconds Delay() const { return delay_; }
   // The relay thread's CPU time so far: the client's figures leave it out.
   double CpuSeconds() const;
   // The mean time bytes were held beyond `delay` (waking up is never exact), in

@@ -147,6 +147,19 @@ void AddBeforeNote(bool sync, const Result& r, std::vector<std::string>& notes) 
     notes.push_back("          (of too few runs to tell: single runs stray by up to 30 %; judge by a full run)");
 }
 
+void AddBeforeGroupsNote(const Mode& mode, const Result& r, std::vector<std::string>& notes) {
+  const double before = mode.reach == Reach::Loopback ? kBeforeGroupsLoopback
+                        : mode.sync                   ? kBeforeGroupsEmbeddedSync
+                                                      : kBeforeGroupsEmbeddedAsync;
+  const double least = before * (1 - kRatioNoise);
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "  target: no slower against the floor than before groups, %s (realistic set, wall): "
+                "o/nc %.3f, then %.3f less %.0f %% = %.3f, %s",
+                kBeforeGroupsCommit, r.overFloor, before, kRatioNoise * 100, least, Verdict(r.overFloor >= least));
+  notes.push_back(line);
+}
+
 void PrintNotes(const std::vector<std::string>& notes) {
   for (const std::string& n : notes) std::printf("%s\n", n.c_str());
   std::fflush(stdout);
@@ -166,23 +179,29 @@ void PrintRoundTrips(long long attach, long long ours, long long floor, long lon
 }
 
 void PrintRelayFigures(const DelayRelay& relay, const TRelayFigures& primary, const TRelayFigures& notUnique) {
-  std::printf("  (the relay held each chunk %.3f ms beyond the 0.25 ms on average)\n",
-              relay.MeanLateMicroseconds() / 1e3);
+  const double delayMs = static_cast<double>(relay.Delay().count()) / 1e3;
+  const bool wan = delayMs >= 1;
+  std::printf("  (the relay held each chunk %.3f ms beyond the %.2f ms on average)\n",
+              relay.MeanLateMicroseconds() / 1e3, delayMs);
   struct Set {
     const TRelayFigures& f;
-    const TBeforeThroughRelay& before;
+    const TBeforeThroughRelay* beforeC64;  // not measured through the WAN relay
+    const TBeforeThroughRelay& beforeGroups;
     const char* key;
-    double tripsTarget;
   };
-  const Set sets[] = {{primary, kBeforeRelayPrimaryKey, "id the primary key", kTargetTripsPrimaryKey},
-                      {notUnique, kBeforeRelayNotUnique, "no unique key on id", kTargetTripsNotUnique}};
+  const Set sets[] = {{primary, wan ? nullptr : &kBeforeRelayPrimaryKey,
+                       wan ? kBeforeGroupsWan : kBeforeGroupsLanPrimaryKey, "id the primary key"},
+                      {notUnique, &kBeforeRelayNotUnique, kBeforeGroupsLanNotUnique, "no unique key on id"}};
   for (const Set& s : sets) {
     if (s.f.set == nullptr) continue;
     std::printf("  %s (%s):\n", s.f.set->label.c_str(), s.key);
     std::printf("    ours %.0f r/s, floor %.0f r/s: o/nc %.3f", s.f.oursRate, s.f.floorRate, s.f.overFloor);
-    std::printf("  (%s: %.0f, %.0f, %.3f)", kBeforeCommit, s.before.oursRowsPerSecond, s.before.floorRowsPerSecond,
-                s.before.overFloor);
-    std::printf("\n");
+    std::printf("  (%s: %.0f, %.0f, %.3f", kBeforeGroupsCommit, s.beforeGroups.oursRowsPerSecond,
+                s.beforeGroups.floorRowsPerSecond, s.beforeGroups.overFloor);
+    if (s.beforeC64 != nullptr)
+      std::printf("; %s: %.0f, %.0f, %.3f", kBeforeCommit, s.beforeC64->oursRowsPerSecond,
+                  s.beforeC64->floorRowsPerSecond, s.beforeC64->overFloor);
+    std::printf(")\n");
     if (s.f.oursTrips < 0 || s.f.floorTrips < 0 || s.f.attach < 0) {
       std::printf("    round trips: not counted (strace failed)\n");
       continue;
@@ -193,27 +212,31 @@ void PrintRelayFigures(const DelayRelay& relay, const TRelayFigures& primary, co
         "    round trips per written row, beyond attach and detach (%lld): ours %.2f (%lld in all), "
         "floor %.2f (%lld in all)",
         s.f.attach, ours, s.f.oursTrips, floor, s.f.floorTrips);
-    std::printf("  (%s: %.2f, %.2f)", kBeforeCommit, s.before.oursTripsPerRow, s.before.floorTripsPerRow);
-    std::printf("\n    ours in the row loop alone: %.2f per row (%lld for %lld rows)\n", PerLoopRow(s.f.oursLoop),
+    std::printf("  (%s: %.2f, %.2f", kBeforeGroupsCommit, s.beforeGroups.oursTripsPerRow,
+                s.beforeGroups.floorTripsPerRow);
+    if (s.beforeC64 != nullptr)
+      std::printf("; %s: %.2f, %.2f", kBeforeCommit, s.beforeC64->oursTripsPerRow, s.beforeC64->floorTripsPerRow);
+    std::printf(")\n    ours in the row loop alone: %.3f per row (%lld for %lld rows)\n", PerLoopRow(s.f.oursLoop),
                 s.f.oursLoop.Trips, s.f.oursLoop.Rows);
   }
-  // The ratio's target is the product's schema, id the primary key. Without a
-  // unique key a row costs ours 5 round trips to the floor's 8, which bounds the
-  // ratio near 1.6 from below: its figure is shown, not judged.
-  if (primary.set != nullptr)
-    std::printf("  target: ours at %.2f of the floor, no count, or better through the relay (%s): %.3f, %s\n",
-                kTargetRelayRatio, primary.set->label.c_str(), primary.overFloor,
-                Verdict(primary.overFloor >= kTargetRelayRatio));
-  if (notUnique.set != nullptr)
-    std::printf("  (%s: %.3f; 5 round trips a row to the floor's 8 hold it near 1.6, so it is not judged)\n",
-                notUnique.set->label.c_str(), notUnique.overFloor);
+  // Both sets are judged: in groups a row without a unique key on id costs no
+  // round trip more.
+  const double ratioTarget = wan ? kTargetWanRatio : kTargetLanRatio;
   for (const Set& s : sets) {
     if (s.f.set == nullptr) continue;
-    // Judged on the row loop: what a run spends once is not a row's.
     const bool counted = s.f.oursTrips >= 0 && s.f.oursLoop.Rows > 0;
-    const double ours = counted ? PerLoopRow(s.f.oursLoop) : std::nan("");
-    std::printf("  target: ours at most %.0f round trips per written row in the row loop, %s: %s, %s\n", s.tripsTarget,
-                s.key, Figure(ours, 0, 2).c_str(), Verdict(counted && ours <= s.tripsTarget));
+    const double trips = counted ? PerLoopRow(s.f.oursLoop) : std::nan("");
+    if (wan) {
+      std::printf("  target: ours at %.0f times the floor, no count, or better through the WAN relay (%s): %.2f, %s\n",
+                  ratioTarget, s.f.set->label.c_str(), s.f.overFloor, Verdict(s.f.overFloor >= ratioTarget));
+      std::printf("          (round trips per written row in the row loop: %s)\n", Figure(trips, 0, 3).c_str());
+    } else {
+      std::printf(
+          "  target: ours at %.0f times the floor, no count, or better through the LAN relay, at most %.1f round "
+          "trips per written row in the row loop (%s): %.2f at %s, %s\n",
+          ratioTarget, kTargetLanTrips, s.f.set->label.c_str(), s.f.overFloor, Figure(trips, 0, 3).c_str(),
+          Verdict(s.f.overFloor >= ratioTarget && counted && trips <= kTargetLanTrips));
+    }
   }
   std::fflush(stdout);
 }

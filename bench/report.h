@@ -13,12 +13,11 @@ constexpr double kTargetRatio = 0.95;  // ours over the no-count floor, every mo
 constexpr double kTargetTotalsShare = 0.05;
 constexpr double kBytesPerSelectedRow = 64;
 
-// Through the relay, where round trips are the cost: ours over the no-count floor.
-constexpr double kTargetRelayRatio = 1.6;
-// Ours' round trips per written row through a server: with id the primary key, and
-// with no unique key on id (the update's row count has to be asked for).
-constexpr double kTargetTripsPrimaryKey = 4;
-constexpr double kTargetTripsNotUnique = 5;
+// Through the relays, where round trips are the cost: ours over the no-count
+// floor, and ours' round trips per written row in the row loop (rows in groups).
+constexpr double kTargetLanRatio = 8;
+constexpr double kTargetLanTrips = 0.2;
+constexpr double kTargetWanRatio = 20;
 
 // Ours over the no-count floor embedded (realistic set, wall; medians of 5 runs
 // with forced writes off, of 3 with them on), as the run stood before it read,
@@ -51,6 +50,21 @@ struct TBeforeThroughRelay {
 constexpr TBeforeThroughRelay kBeforeRelayPrimaryKey{114, 133, 0.900, 9.01, 8.00};
 constexpr TBeforeThroughRelay kBeforeRelayNotUnique{113, 122, 0.911, 9.03, 8.01};
 
+// The run as it stood before rows travelled in groups (kBeforeGroupsCommit: each
+// row found under a lock, written and committed on its own, 4 round trips a row
+// with a primary key), scripts/bench.sh, 2026-12-19. Embedded and through the
+// loopback server ours over the no-count floor, medians of 3 (--runs 3: single
+// runs went from 1.407 to 1.816 through the loopback server); a later run must
+// reach them less kRatioNoise. Through the relays: one run each (the WAN's with
+// --group one-by-one, which takes that road).
+constexpr const char* kBeforeGroupsCommit = "daceaea";
+constexpr double kBeforeGroupsEmbeddedAsync = 1.072;
+constexpr double kBeforeGroupsEmbeddedSync = 1.286;
+constexpr double kBeforeGroupsLoopback = 1.587;
+constexpr TBeforeThroughRelay kBeforeGroupsLanPrimaryKey{369, 186, 1.980, 4.01, 8.00};
+constexpr TBeforeThroughRelay kBeforeGroupsLanNotUnique{290, 190, 1.530, 5.05, 8.01};
+constexpr TBeforeThroughRelay kBeforeGroupsWan{23, 12, 1.917, 4.12, 8.03};
+
 std::string Thousands(long long n);
 const char* Verdict(bool met);
 // A right-aligned figure, "-" for one not measured (NaN).
@@ -68,6 +82,8 @@ bool AddRealisticNotes(const Dataset& d, const std::vector<int>& ways, const Res
                        std::vector<std::string>& notes);
 // Ours against today's ratio (embedded, forced writes `sync`).
 void AddBeforeNote(bool sync, const Result& r, std::vector<std::string>& notes);
+// Ours against the ratio before groups (embedded, or through the loopback server).
+void AddBeforeGroupsNote(const Mode& mode, const Result& r, std::vector<std::string>& notes);
 void PrintNotes(const std::vector<std::string>& notes);
 
 // The round trips of the loopback mode: ours and the floor on the realistic set.

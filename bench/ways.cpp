@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -29,15 +30,31 @@ void RunOurs(const std::string& database) {
   settings.LcCtype = "WIN1251";
   settings.LibraryName = "libfbclient.so.2";
   TConversionComponents components;
+  // --group N: the rows in a group, for measuring the choice;
+  // "one-by-one": every row on the road one at a time, as before groups.
+  if (const char* group = std::getenv(kGroupVariable)) {
+    if (std::string(group) == "one-by-one")
+      components.RowRoad = TConversionComponents::TRowRoad::OneByOne;
+    else
+      components.RowsPerGroup = std::atoi(group);
+  }
   ApplyDeploymentSettings(settings, fs::current_path().string(), components.pFIBDatabase1);
   std::string status;
+  const TConversionPass* pass = nullptr;
+  int first = 0;  // the rows done when the pass's counter first moved
   TWindowOperations window{
       [] { throw ClientError("the benchmark's database file is missing"); },
       [&](const std::string& text) { status = text; },
-      // Marks for the round-trip count of the row loop (RoundTrips, measure.h).
-      [](const TConversionPass&, int done, int total) {
-        if (done == 1) MarkRowLoop("start");
-        if (done == total) MarkRowLoop("end-" + std::to_string(total - 1));
+      // Marks for the round-trip count of the row loop (RoundTrips, measure.h):
+      // from the pass's first counter (after its first row, or its first group)
+      // to its last.
+      [&](const TConversionPass& p, int done, int total) {
+        if (pass != &p) {
+          pass = &p;
+          first = done;
+          MarkRowLoop("start");
+        }
+        if (done == total) MarkRowLoop("end-" + std::to_string(total - first));
       },
       [] {},
   };

@@ -11,11 +11,14 @@ namespace ostconvert::bench {
 
 // The core as ostconvert-cli runs it: deployment settings applied to the form's
 // components, on the name the command line would give the client (NameForClient).
-// Between its first and its last row a pass marks the row loop for the round
-// trips' count: a call of access() on kRowLoopMark + "start", then + "end-N" for
-// the N rows after the first.
+// Between its first counter (after its first row, or its first group) and its
+// last a pass marks the row loop for the round trips' count: a call of access()
+// on kRowLoopMark + "start", then + "end-N" for the N rows after the first
+// counter's.
 void RunOurs(const std::string& database);
 inline constexpr const char* kRowLoopMark = "/ostconvert-bench-row-loop/";
+// The environment variable that carries --group N to ours' child processes.
+inline constexpr const char* kGroupVariable = "OSTCONVERT_BENCH_GROUP";
 void MarkRowLoop(const std::string& mark);
 // Our per-row work straight on the client API (read-committed reading transaction
 // and cursor, BLOB read, the update prepared anew, BLOB create and write, execute,

@@ -8,12 +8,16 @@ TConversionComponents::TConversionComponents(const std::string& ownerName)
       pFIBTransaction2("pFIBTransaction2", ownerName, pFIBDatabase1),
       pFIBQuery1("pFIBQuery1", ownerName, pFIBDatabase1, pFIBTransaction1),
       pFIBQuery2("pFIBQuery2", ownerName, pFIBDatabase1, pFIBTransaction2),
-      pFIBQuery3("pFIBQuery3", ownerName, pFIBDatabase1, pFIBTransaction2) {}
+      pFIBQuery3("pFIBQuery3", ownerName, pFIBDatabase1, pFIBTransaction2),
+      pFIBQuery4("pFIBQuery4", ownerName, pFIBDatabase1, pFIBTransaction2),
+      pFIBQuery5("pFIBQuery5", ownerName, pFIBDatabase1, pFIBTransaction2) {}
 
 void TConversionComponents::EndAfterFailure() noexcept {
-  try {
-    pFIBQuery1.Close();
-  } catch (...) {
+  for (TpFIBQuery* query : {&pFIBQuery1, &pFIBQuery4}) {
+    try {
+      query->Close();
+    } catch (...) {
+    }
   }
   pFIBTransaction2.RollbackForced();  // a failing row stays unconverted
   pFIBTransaction1.RollbackForced();

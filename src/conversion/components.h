@@ -22,6 +22,8 @@ struct TConversionComponents {
   TpFIBQuery pFIBQuery1;              // the selection of each pass
   TpFIBQuery pFIBQuery2;              // the write-back of one row
   TpFIBQuery pFIBQuery3;              // the row's current text, read by its id in the row's transaction
+  TpFIBQuery pFIBQuery4;              // a group's current texts and record versions, read by their ids
+  TpFIBQuery pFIBQuery5;              // a group's write-back: one block, a transaction of its own per row
 
   // Ends whatever a failed run or check left open (the cursor, both transactions
   // rolled back, the connection), so that the next one starts clean. Fails never,
@@ -30,6 +32,12 @@ struct TConversionComponents {
 
   // True while RunConversion works with these components.
   bool RunInProgress = false;
+
+  // How a run takes its rows: by the connection (in groups through a server, one
+  // by one embedded, where no round trip costs), or always one way. Tests choose.
+  enum class TRowRoad { ByConnection, OneByOne, InGroups };
+  TRowRoad RowRoad = TRowRoad::ByConnection;
+  int RowsPerGroup = 0;  // 0: the run's own choice
 };
 
 }  // namespace ostconvert

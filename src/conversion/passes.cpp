@@ -49,6 +49,9 @@ const char* const IdIsUniqueSql =
     "and exists(select 1 from rdb$index_segments s where s.rdb$index_name=i.rdb$index_name "
     "and s.rdb$field_name='ID');";
 
+const char* const DbtableIsViewSql =
+    "select count(*) from rdb$relations where rdb$relation_name='DBTABLE' and rdb$view_blr is not null;";
+
 std::string ReplaceEvery(std::string text, const std::string& oldTag, const std::string& newTag) {
   if (oldTag.empty()) return text;
   const std::boyer_moore_horspool_searcher search(oldTag.begin(), oldTag.end());

@@ -48,6 +48,9 @@ extern const char* const RowCountSql;
 // constraint or a unique index) is on id alone: then no two rows share an id.
 extern const char* const IdIsUniqueSql;
 
+// Non-zero when dbtable is a view.
+extern const char* const DbtableIsViewSql;
+
 // Applies the pass's replacements in order: every occurrence, left to right,
 // never overlapping, the inserted text never searched again. Linear in the text's
 // length; bytes outside the occurrences are copied unchanged. The text is taken by

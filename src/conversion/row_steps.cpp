@@ -68,6 +68,12 @@ bool IsConnectionLost(const EFIBInterBaseError& e) {
   return false;
 }
 
+bool IsLockConflict(const EFIBInterBaseError& e) {
+  for (long code : {isc_lock_conflict, isc_deadlock, isc_update_conflict})
+    if (e.HasErrorCode(code)) return true;
+  return false;
+}
+
 void TRowFinder::Prepare() {
   const bool lock = lock_ == TRowLock::Lock;
   TpFIBQuery& read = c_.pFIBQuery3;
@@ -137,6 +143,14 @@ bool IdIsUnique(TConversionComponents& c) {
   const bool unique = query.ExecQueryForOneRow() && query.FieldAsString(0) != "0";
   query.SQL.Clear();
   return unique;
+}
+
+bool DbtableIsView(TConversionComponents& c) {
+  TpFIBQuery& query = c.pFIBQuery1;
+  query.SQL.Assign(DbtableIsViewSql);
+  const bool view = query.ExecQueryForOneRow() && query.FieldAsString(0) != "0";
+  query.SQL.Clear();
+  return view;
 }
 
 }  // namespace ostconvert

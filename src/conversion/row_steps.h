@@ -27,6 +27,10 @@ void SetIdParam(TpFIBQuery& query, const TSelectedRow& row);
 // The attachment is gone (shut down, the server stopped, the network lost).
 bool IsConnectionLost(const EFIBInterBaseError& e);
 
+// Another transaction holds the row with a change not yet committed (the no-wait
+// transaction's lock conflict).
+bool IsLockConflict(const EFIBInterBaseError& e);
+
 enum class TRowLock { Lock, NoLock };
 
 // A selected row's current text, read with pFIBQuery3 in pFIBTransaction2.
@@ -60,5 +64,9 @@ class TRowFinder {
 // True when no two rows of dbtable can have the same id (a primary key or unique
 // index on id alone); asked once per run in pFIBTransaction1, with pFIBQuery1.
 bool IdIsUnique(TConversionComponents& c);
+
+// True when dbtable is a view, whose rows cannot be read "with lock"; asked as
+// IdIsUnique is.
+bool DbtableIsView(TConversionComponents& c);
 
 }  // namespace ostconvert

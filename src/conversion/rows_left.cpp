@@ -36,7 +36,7 @@ TRowOutcome TRowOutcome::SharedBy(long rows) {
 
 void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
   if (outcome.Kind == TRowOutcome::Written) return;
-  TList& list = outcome.Kind == TRowOutcome::Left ? left_ : gone_;
+  TList& list = outcome.Kind == TRowOutcome::Left ? left_ : outcome.Kind == TRowOutcome::Held ? held_ : gone_;
   ++list.Count;
   if (outcome.Kind == TRowOutcome::Left) {
     if (outcome.Cause == TRowOutcome::SharedId) {
@@ -49,7 +49,6 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
       }
       if (list.Named.size() < kRowsNamed) sharedIdsNamed_.push_back(id);
     }
-    if (outcome.Cause == TRowOutcome::Held) heldSeen_ = true;
   }
   if (list.Named.size() < kRowsNamed) {
     list.Named.push_back(outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row));
@@ -80,10 +79,6 @@ std::string TRowsLeft::Message(TTense tense) const {
                                "having count(*) > 1, give each of them an id of its own, then run the conversion "
                                "again.")) +
                  "\r\n";
-    if (heldSeen_)
-      message += std::string(_("Rows that another connection holds: a new run converts them once the product lets go "
-                               "of them; close it on every workplace, then run the conversion again.")) +
-                 "\r\n";
   }
   if (gone_.Count > 0) {
     const auto n = static_cast<unsigned long>(gone_.Count);
@@ -104,6 +99,18 @@ std::string TRowsLeft::Message(TTense tense) const {
                        {count});
     message += "\r\n";
     Name(message, gone_.Named, gone_.Count, gone_.Covered);
+  }
+  if (held_.Count > 0) {
+    const auto n = static_cast<unsigned long>(held_.Count);
+    message += Subst(P_("{1} selected row was left as it was, since another connection held it (a change not yet "
+                        "committed) until its pass ended; a new run converts it once the product lets it go:",
+                        "{1} selected rows were left as they were, since other connections held them (changes not "
+                        "yet committed) until their pass ended; a new run converts them once the product lets them "
+                        "go:",
+                        n),
+                     {std::to_string(held_.Count)});
+    message += "\r\n";
+    Name(message, held_.Named, held_.Count, held_.Covered);
   }
   return message;
 }

@@ -14,13 +14,13 @@ struct TRowOutcome {
     Written,  // converted (or found holding no text), committed
     Gone,     // no row has its id any more: deleted, or renumbered, by another connection
     Left,     // left exactly as it is, since it cannot be written back safely
+    Held,     // left as it is: another connection held it with a change not yet committed
   };
   // Left rows of one cause share what to do about them, which the message says
   // once; their ids are named once each.
   enum TCause {
     Other,
     SharedId,  // several rows have its id
-    Held,      // another connection holds it (a new run converts it once that lets go)
   };
   TKind Kind = Written;
   std::string Reason;  // Left: why, with no full stop at the end
@@ -37,10 +37,12 @@ struct TRowOutcome {
 class TRowsLeft {
  public:
   void Add(const TSelectedRow& row, const TRowOutcome& outcome);  // a Written outcome is ignored
-  int Count() const { return left_.Count + gone_.Count; }
+  int Count() const { return left_.Count + gone_.Count + held_.Count; }
   int LeftCount() const { return left_.Count; }
+  int HeldCount() const { return held_.Count; }
   int GoneCount() const { return gone_.Count; }
-  // One paragraph for the rows left, one for the rows gone, each line ending in
+  // One paragraph for the rows left, one for the rows gone, one for the rows
+  // held, each line ending in
   // CR LF; "" when there are none. A check tells what a run would do.
   enum TTense { Done, WouldBe };
   std::string Message(TTense tense = Done) const;
@@ -51,9 +53,9 @@ class TRowsLeft {
     int Covered = 0;  // rows that the named lines stand for
     std::vector<std::string> Named;
   };
-  TList left_, gone_;
+  TList left_, gone_, held_;
   std::vector<std::string> sharedIdsNamed_;
-  bool sharedSeen_ = false, heldSeen_ = false;
+  bool sharedSeen_ = false;
 };
 
 // A message on one line without its closing full stops, to stand as a reason.

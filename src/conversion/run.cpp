@@ -1,8 +1,11 @@
 #include "conversion/run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "conversion/database_name.h"
+#include "conversion/row_groups.h"
 #include "conversion/row_steps.h"
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
@@ -19,11 +22,32 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 
 bool StopRequested(const TWindowOperations& window) { return window.StopRequested && window.StopRequested(); }
 
+// Rows in a group, as measured through a relay that delays each direction
+// 0.25 ms (a LAN) and 5 ms (a WAN): see the README's benchmark.
+constexpr int kRowsPerGroup = 50;
+// A row found changed by another connection this many times in a row is left:
+// the run must end even if the product keeps editing it.
+constexpr int kMostReads = 5;
+
 // What a run knows of the database beyond the passes.
 struct TRunState {
   bool IdIsUnique = false;  // an update by id cannot change two rows
+  bool RoadChosen = false;
+  std::optional<TRowGroups> Groups;  // set: the rows travel in groups
   TRowsLeft Left;
 };
+
+// Once the first selection is read (so that a database without dbtable fails
+// there, as it always has). Through a server each round trip costs; embedded,
+// one row at a time is as fast, where it can carry every row (GroupsNeeded).
+void ChooseRoad(TConversionComponents& c, TRunState& run) {
+  using TRoad = TConversionComponents::TRowRoad;
+  run.RoadChosen = true;
+  if (c.RowRoad == TRoad::OneByOne) return;
+  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c)) return;
+  run.Groups.emplace(c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
+  if (!run.Groups->Prepare()) run.Groups.reset();
+}
 
 // One row, in a transaction of its own: found again by its id under a row lock,
 // its current text rewritten, written back and committed.
@@ -32,7 +56,14 @@ TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConv
   if (!row.LeftBecause.empty()) return TRowOutcome::LeftBecause(std::string(row.LeftBecause));
   TpFIBTransaction& transaction = c.pFIBTransaction2;
   transaction.SetActive(true);
-  TRowFinder::TCurrent current = finder.Find(row);
+  TRowFinder::TCurrent current;
+  try {
+    current = finder.Find(row);
+  } catch (const EFIBInterBaseError& e) {
+    if (!IsLockConflict(e)) throw;
+    transaction.Rollback();
+    return {TRowOutcome::Held, {}};
+  }
   if (current.Outcome.Kind != TRowOutcome::Written || current.TextNull) {
     // Nothing to write: a NULL text holds no tag, and writing it would make it empty.
     transaction.Rollback();
@@ -53,6 +84,97 @@ TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConv
   }
   transaction.Commit();
   return {};
+}
+
+// The pass's rows in groups. A row changed since its group read it goes into a
+// later group; one held by another connection is tried again when the pass's
+// other rows are done, and left if it is still held; one whose update failed
+// otherwise is tried alone, on the one-by-one road, whose failure ends the run.
+void RunPassInGroups(TConversionComponents& c, TRowFinder& finder, const TConversionPass& pass,
+                     const TSelectedRows& rows, TRunState& run, const TWindowOperations& window) {
+  TRowGroups& groups = *run.Groups;
+  struct TPending {
+    TSelectedRow Row;
+    int Reads = 0;
+  };
+  std::vector<TPending> group, again, held;
+  bool lastTry = false;  // the held rows' second try
+  int done = 0, shown = 0;
+  auto finish = [&](const TSelectedRow& row, const TRowOutcome& outcome) {
+    run.Left.Add(row, outcome);
+    ++done;
+  };
+  auto convert = [&] {
+    if (group.empty()) return;
+    if (StopRequested(window)) throw ERunInterrupted();
+    std::vector<TSelectedRow> selected;
+    for (const TPending& p : group) selected.push_back(p.Row);
+    const std::vector<TGroupOutcome> outcomes = groups.Convert(selected, pass);
+    for (size_t i = 0; i < group.size(); ++i) {
+      TPending p = group[i];
+      switch (outcomes[i].Kind) {
+        case TGroupOutcome::Done:
+          finish(p.Row, outcomes[i].Row);
+          break;
+        case TGroupOutcome::Changed:
+          if (++p.Reads < kMostReads)
+            again.push_back(p);
+          else
+            finish(p.Row, TRowOutcome::LeftBecause(_("another connection changed it each time it was read; a new "
+                                                     "run converts it")));
+          break;
+        case TGroupOutcome::Held:
+          if (lastTry)
+            finish(p.Row, {TRowOutcome::Held, {}});
+          else
+            held.push_back(p);
+          break;
+        case TGroupOutcome::Failed: {
+          // The one-by-one road gives the failure its own message, or writes it.
+          const TRowOutcome alone = ConvertRow(c, finder, pass, run, p.Row);
+          if (alone.Kind == TRowOutcome::Held && !lastTry)
+            held.push_back(p);
+          else
+            finish(p.Row, alone);
+          break;
+        }
+        case TGroupOutcome::NotTried:
+          again.push_back(p);
+          break;
+      }
+    }
+    group.clear();
+    window.ProcessPendingMessages();
+    window.PassProgress(pass, shown = done, rows.Count());
+  };
+  auto add = [&](const TPending& p) {
+    group.push_back(p);
+    if (static_cast<int>(group.size()) == groups.RowsPerGroup()) convert();
+  };
+  auto drainAgain = [&] {
+    while (!again.empty()) {
+      std::vector<TPending> rest;
+      rest.swap(again);
+      for (const TPending& p : rest) add(p);
+      convert();
+    }
+  };
+  rows.ForEach([&](const TSelectedRow& row) {
+    if (!row.LeftBecause.empty()) {
+      finish(row, TRowOutcome::LeftBecause(std::string(row.LeftBecause)));
+      return;
+    }
+    add({row, 0});
+  });
+  convert();
+  drainAgain();
+  lastTry = true;
+  std::vector<TPending> heldRows;
+  heldRows.swap(held);
+  for (const TPending& p : heldRows) add(p);
+  convert();
+  drainAgain();
+  if (shown != done) window.PassProgress(pass, done, rows.Count());  // rows left at the selection, last
 }
 
 // The first pass lets messages through once its selection is executed, so that
@@ -76,16 +198,31 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, TPassPlace p
     lastPump = Clock::now();
   });
 
+  if (!run.RoadChosen) ChooseRoad(c, run);
+
   // 2. The rows, one transaction each, counted whatever became of them.
   TRowFinder finder(c, TRowLock::Lock);
   int done = 0;
-  rows.ForEach([&](const TSelectedRow& row) {
-    if (StopRequested(window)) throw ERunInterrupted();
-    run.Left.Add(row, ConvertRow(c, finder, pass, run, row));
-    window.ProcessPendingMessages();
-    ++done;
-    window.PassProgress(pass, done, rows.Count());
-  });
+  if (!run.Groups) {
+    // A row another connection holds is tried again once the others are done.
+    std::vector<TSelectedRow> held;
+    auto convert = [&](const TSelectedRow& row, bool lastTry) {
+      if (StopRequested(window)) throw ERunInterrupted();
+      const TRowOutcome outcome = ConvertRow(c, finder, pass, run, row);
+      if (outcome.Kind == TRowOutcome::Held && !lastTry) {
+        held.push_back(row);
+        return;
+      }
+      run.Left.Add(row, outcome);
+      window.ProcessPendingMessages();
+      ++done;
+      window.PassProgress(pass, done, rows.Count());
+    };
+    rows.ForEach([&](const TSelectedRow& row) { convert(row, false); });
+    for (const TSelectedRow& row : std::vector<TSelectedRow>(std::move(held))) convert(row, true);
+    return;
+  }
+  RunPassInGroups(c, finder, pass, rows, run, window);
 }
 
 // The run itself, on a name that goes to the client as it is.

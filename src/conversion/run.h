@@ -3,17 +3,21 @@
 //
 // It checks the file, attaches, runs both passes, detaches and reports "Готово".
 // Each pass reads its selection of ids once, whole (so the pass total is exact
-// before the first row is written), then takes the rows one by one, each in a
-// transaction of its own: it finds the row again by its id under a row lock,
-// rewrites its current text, writes it back and commits, so the row is durable
-// once counted and no edit another connection committed meanwhile is lost. A row
-// that cannot be written back safely (no id, an id shared by several rows, an id
-// or text that cannot be read or given back exactly) is left as it is, and one
-// that no row has any more (deleted or renumbered meanwhile) is gone; the run
-// goes on and then ends with ERowsLeft instead of "Готово". A window takes part
-// only through the operations it hands in. A failure propagates unchanged, after
-// the run has closed the cursor, rolled back both transactions and detached, so
-// that the next run starts clean; rows committed before it stay.
+// before the first row is written), then takes the rows, each in a transaction of
+// its own and from its version of that moment: through a server in groups
+// (row_groups.h: one read and one block per group, each row's update committed
+// on its own and guarded by the record version it was rewritten from),
+// embedded one by one (found again by its id under a row lock, rewritten,
+// written back, committed). So a row is durable once counted and no edit another
+// connection committed meanwhile is lost. A row that cannot be written back
+// safely (no id, an id shared by several rows, an id or text that cannot be read
+// or given back exactly) is left as it is; one that no row has any more (deleted
+// or renumbered meanwhile) is gone; one another connection holds with an
+// uncommitted change is tried again at the pass's end, then left as held. The
+// run goes on and then ends with ERowsLeft instead of "Готово". A window takes
+// part only through the operations it hands in. A failure propagates unchanged,
+// after the run has closed the cursor, rolled back both transactions and
+// detached, so that the next run starts clean; rows committed before it stay.
 #pragma once
 
 #include <functional>
@@ -29,13 +33,13 @@ namespace ostconvert {
 struct TWindowOperations {
   std::function<void()> ShowMissingFileBox;
   std::function<void(const std::string&)> SetStatusCaption;  // Label1
-  // After each row: the rows the pass has done, and its total. The window shows
-  // them in the pass's CounterLabel.
+  // After each row (each group, through a server): the rows the pass has done,
+  // and its total. The window shows them in the pass's CounterLabel.
   std::function<void(const TConversionPass& pass, int done, int total)> PassProgress;
   std::function<void()> ProcessPendingMessages;
-  // Asked before each row's transaction begins (so a stop before the first row
-  // writes nothing) and while a selection is read; true ends the run with
-  // ERunInterrupted. May be empty.
+  // Asked before each row's (each group's) transaction begins, so a stop before
+  // the first row writes nothing, and while a selection is read; true ends the
+  // run with ERunInterrupted. May be empty.
   std::function<bool()> StopRequested = nullptr;
 };
 

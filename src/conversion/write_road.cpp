@@ -18,7 +18,10 @@ void PrepareWriteBack(TConversionComponents& c) {
   TpFIBTransaction& transaction = c.pFIBTransaction2;
   const bool started = !transaction.Active();
   transaction.SetActive(true);
-  TRowFinder(c, TRowLock::Lock).Prepare();
+  // A view takes no row lock (WITH LOCK needs a table): its rows travel in
+  // groups, each guarded by the text it was rewritten from, which the run
+  // prepares itself.
+  if (!DbtableIsView(c)) TRowFinder(c, TRowLock::Lock).Prepare();
   c.pFIBQuery2.SQL.Assign(RowUpdateSql);
   c.pFIBQuery2.Prepare();
   if (started) transaction.Rollback();

@@ -407,6 +407,14 @@ bool TpFIBQuery::FieldIsNull(int index) {
 
 bool TpFIBQuery::FieldIsBlob(int index) { return (DescribedColumn(index).sqltype & ~1) == SQL_BLOB; }
 
+int TpFIBQuery::FieldByteLength(int index) const { return DescribedColumn(index).sqllen; }
+
+bool TpFIBQuery::FieldIsInteger(int index) const {
+  const XSQLVAR& v = DescribedColumn(index);
+  const int type = v.sqltype & ~1;
+  return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && v.sqlscale == 0;
+}
+
 ISC_QUAD TpFIBQuery::FieldBlobId(int index) {
   const XSQLVAR& v = CurrentColumn(index);
   if ((v.sqltype & ~1) != SQL_BLOB) throw EFIBClientError(NamePath() + ": the field is no BLOB.");
@@ -511,6 +519,17 @@ void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
   std::string bytes(sizeof value, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
   AssignParam(name, std::move(bytes), true);
+}
+
+void TpFIBQuery::SetParamIsNull(const std::string& name) {
+  bool found = false;
+  for (TParam& param : params_) {
+    if (!SameNameIgnoringCase(param.Name.data(), param.Name.size(), name)) continue;
+    param.Assigned = false;
+    param.Value.clear();
+    found = true;
+  }
+  if (!found) throw EFIBClientError(NamePath() + ": Parameter \"" + name + "\" not found.");
 }
 
 void TpFIBQuery::AssignParam(const std::string& name, std::string value, bool asDouble) {

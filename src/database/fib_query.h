@@ -93,6 +93,12 @@ class TpFIBQuery : public TComponent {
   bool FieldIsFloatingPoint(int index);
   double FieldAsDouble(int index);  // FLOAT widened exactly
   bool FieldIsBlob(int index);      // known once prepared
+  // SMALLINT, INTEGER or BIGINT with no scale: its text is the value; known once
+  // prepared.
+  bool FieldIsInteger(int index) const;
+  // The most bytes a CHAR or VARCHAR column's text may take as the connection
+  // receives it; known once prepared.
+  int FieldByteLength(int index) const;
   ISC_QUAD FieldBlobId(int index);
   // A BLOB's whole content, read in the statement's transaction.
   std::string ReadBlob(const ISC_QUAD& id);
@@ -109,6 +115,7 @@ class TpFIBQuery : public TComponent {
   // The value travels as a double, not as text: exact for a DOUBLE PRECISION or
   // FLOAT parameter, where the server's reading of a text may not be.
   void SetParamAsDouble(const std::string& name, double value);
+  void SetParamIsNull(const std::string& name);
 
   // Close, then drop the server statement. Failures are raised.
   void FreeHandle();

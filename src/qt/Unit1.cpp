@@ -129,11 +129,12 @@ void TForm1::CheckStop() {
 }
 
 void TForm1::Button1Click() {
-  StartConversion({.DatabaseName = JvFilenameEdit1->FileName().toStdString(),
-                   .SettingsPath = settingsPath_.toStdString(),
-                   .ProgramDirectory = programDirectory_.toStdString(),
-                   .StopArrived = stopRequested_},
-                  components_, WindowOperations());
+  TStartRequest request;
+  request.DatabaseName = JvFilenameEdit1->FileName().toStdString();
+  request.SettingsPath = settingsPath_.toStdString();
+  request.ProgramDirectory = programDirectory_.toStdString();
+  request.StopArrived = stopRequested_;
+  StartConversion(request, components_, WindowOperations());
 }
 
 void TForm1::ShowMissingFileBox() {

@@ -209,9 +209,10 @@ TEST(Cli, FailureMessageOnStderrIsExitOne) {
   EXPECT_EQ(r.Err, "Работаем\nostconvert-cli: Form1.pFIBDatabase1:\n" + NotADatabaseLines(bogus));
 }
 
-// A lock held by another attachment: the rows before it are converted, the run
-// stops with the server's message, and the counters show how far it came.
-TEST(Cli, LockConflictStopsWithTheServersMessage) {
+// A row held by another attachment with a change not yet committed: the other
+// rows are converted, the run names the held row and what to do, exits 1, and
+// once the lock is gone the next run converts it.
+TEST(Cli, HeldRowIsLeftAndNamedAndTheOthersConverted) {
   // Two processes share a file only through a server.
   if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1 with the loopback server running";
   fx::TempDir dir;
@@ -220,20 +221,20 @@ TEST(Cli, LockConflictStopsWithTheServersMessage) {
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::Hold other(fx::ServerName(db));
   other.Execute("update dbtable set xmldsc = 'held' where id = 2");
-  const std::string holder = *other.Rows("select current_transaction from rdb$database").at(0).at(0);
   const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err,
-            "Работаем\n'urlsub'-=>'url'  1 / 3\n"
-            "ostconvert-cli: Form1.pFIBQuery3:\n"
-            "Deadlock.\n"
-            "Deadlock.\n"
-            "Read conflicts with concurrent update.\n"
-            "Concurrent transaction number is " +
-                holder + ".\n");
+            "Работаем\n'urlsub'-=>'url'  3 / 3\n'url   '-=>'url'  0 / 0\n"
+            "ostconvert-cli: 1 selected row was left as it was, since another connection held it (a change not yet "
+            "committed) until "
+            "its pass ended; a new run converts it once the product lets it go:\nid 2.\n");
   other.Rollback();
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
-            (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<urlsub>3</urlsub>"}}));
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<urlsub>2</urlsub>"}, {"<url>3</url>"}}));
+  other.Detach();
+  EXPECT_EQ(RunCli(dir, {"--settings", WriteSettings(dir), db}).ExitCode, 0);
+  EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable order by id"),
+            (std::vector<fx::Row>{{"<url>1</url>"}, {"<url>2</url>"}, {"<url>3</url>"}}));
 }
 
 // A row left as it was ends the run as a failure: its message, exit 1, no "Готово";
@@ -600,8 +601,9 @@ class CliThroughServer : public ::testing::Test {
 // arriving), mid-run or while the attach itself waits: the call is cut short and
 // the program stops as between rows, with exit 130 and the rows done; the server
 // rolls back what was open once the connection goes. Every row is whole, the
-// counted ones converted (and at most the one whose commit went out before the
-// silence, its answer lost), and a run straight to the server does the rest.
+// counted ones converted (and at most the row or group whose commits went out
+// before the silence, its answer lost), and a run straight to the server does
+// the rest.
 // --check stops the same way.
 TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
   enum TSilence { MidRun, BeforeTheAttach };
@@ -619,7 +621,8 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
     fx::CreateDbtable(db, "integer not null primary key");
-    const int rows = 5000;
+    // Enough that a run in groups is still at work when the network goes quiet.
+    const int rows = 60000;
     fx::Execute(db,
                 {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
                  ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
@@ -661,12 +664,16 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
                                              "there\\.\n$")))
         << r.Err;
     const int counted = std::stoi(done[1]);
-    if (silence == MidRun) EXPECT_GT(counted, 0);
+    if (silence == MidRun) {
+      EXPECT_GT(counted, 0);
+    }
 
     for (int i = 0; i < 3000 && fx::OtherAttachmentCount(direct) > 0; ++i) usleep(10000);
     const int committed = count(converted);
     EXPECT_GE(committed, counted);
-    EXPECT_LE(committed, counted + 1);
+    // At most the rows whose commits went out before the silence: one row, or
+    // one group (kMaxRowsPerGroup), each committed whole.
+    EXPECT_LE(committed, counted + 80);
     EXPECT_EQ(count(unconverted), rows - committed);
 
     const TChildResult rest = RunCli(dir, {"--settings", settings, direct});

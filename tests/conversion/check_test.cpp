@@ -106,7 +106,9 @@ TEST(CheckTakesTheRunsRoad, RefusalsOfTheRunRefuseTheCheck) {
         EXPECT_NE(runFailure, "");
         EXPECT_TRUE(nothingWritten);
       }
-      if (test.Message != nullptr) EXPECT_EQ(runFailure, *test.Message);
+      if (test.Message != nullptr) {
+        EXPECT_EQ(runFailure, *test.Message);
+      }
       if (!runFailure.empty() && nothingWritten) {
         EXPECT_EQ(checkFailure, runFailure);
         EXPECT_FALSE(check.has_value());

@@ -14,6 +14,7 @@
 
 #include "database/errors.h"
 #include "support/engine_support.h"
+#include "support/other_connection.h"
 
 namespace ostconvert::test {
 namespace {
@@ -169,21 +170,38 @@ const TConcurrentEdit kConcurrentEdits[] = {
      ""},
 };
 
-class ConcurrentEdit : public ::testing::TestWithParam<std::tuple<TConcurrentEdit, bool>> {};
+// The roads a row takes: one by one (embedded, and through the server), and in
+// groups, here of one row, so that the edit comes between two groups.
+struct TRoad {
+  const char* Name;
+  bool ThroughServer;
+  TConversionComponents::TRowRoad Road;
+  int RowsPerGroup;
+};
+
+const TRoad kRoads[] = {
+    {"embedded", false, TConversionComponents::TRowRoad::ByConnection, 0},
+    {"through_the_server", true, TConversionComponents::TRowRoad::OneByOne, 0},
+    {"in_groups_through_the_server", true, TConversionComponents::TRowRoad::ByConnection, 1},
+};
+
+class ConcurrentEdit : public ::testing::TestWithParam<std::tuple<TConcurrentEdit, TRoad>> {};
 
 TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
   // Not a structured binding: the lambdas below capture t, and clang 14 captures no binding.
   const TConcurrentEdit& t = std::get<0>(GetParam());
-  const bool throughServer = std::get<1>(GetParam());
-  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  const auto& road = std::get<1>(GetParam());
+  if (road.ThroughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  const std::string db = DatabaseName(file, throughServer);
+  const std::string db = DatabaseName(file, road.ThroughServer);
   fx::CreateDbtable(file, "integer not null primary key");
   for (int i = 1; i <= 3; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   fx::InsertRow(file, "4", "other");
 
   auto c = MakeComponents();
+  c->RowRoad = road.Road;
+  c->RowsPerGroup = road.RowsPerGroup;
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
   operations.PassProgress = [&](const TConversionPass& pass, int done, int total) {
@@ -198,10 +216,9 @@ TEST_P(ConcurrentEdit, EachRowIsWrittenFromItsCurrentVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ConcurrentEdit,
-                         ::testing::Combine(::testing::ValuesIn(kConcurrentEdits), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kConcurrentEdits), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) +
-                                  (std::get<1>(info.param) ? "_through_the_server" : "_embedded");
+                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
                          });
 
 // A row renumbered during the run is converted by the next run.
@@ -347,6 +364,7 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
   fx::CreateDbtable(file);
   for (int i = 1; i <= 3; ++i) fx::InsertRow(db, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
   auto c = MakeComponents();
+  c->RowsPerGroup = 1;  // through the server: the shutdown comes after the first group
   TRecordedWindow window;
   TWindowOperations operations = window.Operations();
   bool shut = false;
@@ -367,43 +385,6 @@ TEST_P(LostConnection, FailsTheRunInsteadOfLeavingEveryLaterRow) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LostConnection, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
-
-// Another connection's statements, run by the fault client on an attachment of
-// its own right before the run's N-th call of a client function: inside a row's
-// transaction, where the window's operations cannot reach.
-class TOtherConnectionAt {
- public:
-  TOtherConnectionAt(const std::string& function, const std::string& statement, int at, const std::string& db,
-                     const std::string& sql) {
-    setenv("OSTCONVERT_HOOK_CALL", function.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_STATEMENT", statement.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_AT", std::to_string(at).c_str(), 1);
-    setenv("OSTCONVERT_HOOK_DB", db.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_SQL", sql.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_LOG", log_.File("hook.log").c_str(), 1);
-  }
-  ~TOtherConnectionAt() {
-    for (const char* name : {"OSTCONVERT_HOOK_CALL", "OSTCONVERT_HOOK_STATEMENT", "OSTCONVERT_HOOK_AT",
-                             "OSTCONVERT_HOOK_DB", "OSTCONVERT_HOOK_SQL", "OSTCONVERT_HOOK_LOG"})
-      unsetenv(name);
-  }
-  // "ok" once the statements were committed; otherwise what they failed with.
-  std::string Log() const {
-    std::ifstream in(log_.File("hook.log"));
-    std::string line;
-    std::getline(in, line);
-    return line;
-  }
-
- private:
-  fx::TempDir log_;
-};
-
-std::unique_ptr<TConversionComponents> ComponentsOnTheFaultClient() {
-  TDeploymentSettings settings = TestSettings();
-  settings.LibraryName = FAULT_CLIENT;
-  return MakeComponents(settings);
-}
 
 const char* const kShutDownOthers = "delete from mon$attachments where mon$attachment_id <> current_connection";
 
@@ -452,6 +433,7 @@ TEST_P(SameIdCommittedMeanwhile, TheUpdatesRowCountLeavesTheRow) {
   const std::string db = ThreeRowDb(dir, throughServer, t.Ddl);
   TOtherConnectionAt other("isc_dsql_execute", "update dbtable", 2, db, t.Insert);
   auto c = ComponentsOnTheFaultClient();
+  c->RowRoad = TConversionComponents::TRowRoad::OneByOne;  // the road whose calls these are
   TRecordedWindow window;
   const auto e = Thrown<ERowsLeft>([&] { RunOn(db, *c, window.Operations()); });
   EXPECT_EQ(other.Log(), "ok");
@@ -484,6 +466,7 @@ TEST_P(TextSetToNullMeanwhile, StaysNull) {
   const std::string db = ThreeRowDb(dir, throughServer, {}, xmldscType);
   TOtherConnectionAt other("isc_dsql_execute", " with lock", 2, db, "update dbtable set xmldsc = null where id = 2");
   auto c = ComponentsOnTheFaultClient();
+  c->RowRoad = TConversionComponents::TRowRoad::OneByOne;  // the road whose calls these are
   TRecordedWindow window;
   RunOn(db, *c, window.Operations());
   EXPECT_EQ(other.Log(), "ok");
@@ -567,6 +550,7 @@ TEST_P(LostBeforeTheBlob, NamesTheStatementOfThatBlob) {
   const std::string db = DatabaseName(file, throughServer);
   TOtherConnectionAt other(t.Function, "", t.At, db, kShutDownOthers);
   auto c = ComponentsOnTheFaultClient();
+  c->RowRoad = TConversionComponents::TRowRoad::OneByOne;  // the road whose calls these are
   TRecordedWindow window;
   const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(db, *c, window.Operations()); });
   EXPECT_EQ(other.Log(), "ok");

@@ -107,7 +107,10 @@ TEST_P(RunInCharsets, ChangesNoByteOutsideTheTags) {
   const std::string failure = FailureOf([&] { RunConversion(db, *components, window.Operations()); });
 
   EXPECT_TRUE(SameBytes(StoredBytes(db, 1), stored(text(1, true))));
-  if (c.EveryByteExact) {
+  // Through a server a VARCHAR's texts travel in groups as their stored bytes,
+  // which no character set changes on the way.
+  const bool varchar = std::string(xmldscType).rfind("varchar", 0) == 0;
+  if (c.EveryByteExact || (throughServer && varchar)) {
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(SameBytes(StoredBytes(db, 2), stored(text(2, true))));
     EXPECT_EQ(window.Calls.back(), "status Готово");

@@ -175,45 +175,63 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
   EXPECT_EQ(RunAndRecord(dir.File("other.fdb"), *c), CallsOfRun(0, 0));
 }
 
-// A second attachment holds an uncommitted change of row 3: the no-wait writing
-// transaction's locked read of that row fails at once; rows 1 and 2 are
-// converted, row 3 keeps its text,
-// and once the lock is gone the next run converts the rest.
-TEST(RunFailure, RowLockedByAnotherAttachment) {
+// A second attachment holds an uncommitted change of row 3 for the whole run:
+// the no-wait read (one by one) or the guarded update (in groups) meets its lock
+// at once; the other rows are converted, row 3 is tried again once they are
+// done, then left as it is and named with what to do; the run does not end
+// "Готово", and once the lock is gone the next run converts it.
+struct THeldRoad {
+  const char* Name;
+  bool ThroughServer;
+  std::vector<std::string> Counters;
+};
+
+void PrintTo(const THeldRoad& t, std::ostream* os) { *os << t.Name; }
+
+const THeldRoad kHeldRoads[] = {
+    {"one_by_one_embedded", false, {"1 / 5", "2 / 5", "3 / 5", "4 / 5", "5 / 5"}},
+    {"in_groups_through_the_server", true, {"4 / 5", "5 / 5"}},
+};
+
+class RowHeld : public ::testing::TestWithParam<THeldRoad> {};
+
+TEST_P(RowHeld, ByAnotherAttachmentIsLeftAndNamedAndTheOthersConverted) {
+  const THeldRoad& t = GetParam();
+  if (t.ThroughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
-  const std::string db = DbWithRows(dir, 5);
+  const std::string file = DbWithRows(dir, 5);
+  const std::string db = DatabaseName(file, t.ThroughServer);
   auto c = MakeComponents();
   TRecordedWindow window;
   {
     fx::Hold other(db);
     other.Execute("update dbtable set xmldsc = ? where id = 3", {"held"});
-    const std::string holder = *other.Rows("select current_transaction from rdb$database").at(0).at(0);
-    const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
+    const auto e = Thrown<ERowsLeft>([&] { RunOn(db, *c, window.Operations()); });
     ASSERT_TRUE(e);
-    // The SQL message of -913 and the engine's first line are both "Deadlock".
     EXPECT_EQ(std::string(e->what()),
-              "Form1.pFIBQuery3:\r\n"
-              "Deadlock.\r\n"
-              "Deadlock.\r\n"
-              "Read conflicts with concurrent update.\r\n"
-              "Concurrent transaction number is " +
-                  holder + ".\r\n");
-    EXPECT_EQ(e->SQLCode, -913);
-    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
+              "1 selected row was left as it was, since another connection held it (a change not yet committed) "
+              "until its pass ended; a new run converts it once the product lets it go:\r\nid 3.\r\n");
+    EXPECT_EQ(e->Count, 1);
+    EXPECT_EQ(window.CountersOf("Label5"), t.Counters);
     EXPECT_NE(window.Calls.back(), "status Готово");
-    ExpectAllEnded(*c, "");
-    EXPECT_EQ(fx::OtherAttachmentCount(db), 1);  // only the holder
+    ExpectAllEnded(*c);
+    EXPECT_EQ(fx::OtherAttachmentCount(file), 1);  // only the holder
     other.Rollback();
   }
-  EXPECT_EQ(fx::Rows(db, "select id, xmldsc from dbtable order by id"),
+  EXPECT_EQ(fx::Rows(file, "select id, xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"1", "<url>1</url>"},
                                   {"2", "<url>2</url>"},
                                   {"3", "<urlsub>3</urlsub>"},
-                                  {"4", "<urlsub>4</urlsub>"},
-                                  {"5", "<urlsub>5</urlsub>"}}));
-  EXPECT_EQ(RunAndRecord(db, *c), CallsOfRun(3, 0));
-  EXPECT_EQ(fx::Rows(db, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"0"}}));
+                                  {"4", "<url>4</url>"},
+                                  {"5", "<url>5</url>"}}));
+  TRecordedWindow next;
+  RunOn(db, *c, next.Operations());
+  EXPECT_EQ(next.Calls.back(), "status Готово");
+  EXPECT_EQ(fx::Rows(file, "select count(*) from dbtable where xmldsc like '%urlsub%'"), (std::vector<fx::Row>{{"0"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, RowHeld, ::testing::ValuesIn(kHeldRoads),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Overwrites the records of one of dbtable's data pages in the middle of the
 // table (not its first), as a disk fault would; the file must not be open.

@@ -36,11 +36,12 @@ TEST_F(ThroughServer, FiveThousandRowsCountedToTheEnd) {
   c->pFIBDatabase1.Open();
   EXPECT_TRUE(c->pFIBDatabase1.IsRemote());  // the parameters are described the server's way
   c->pFIBDatabase1.Close();
+  c->RowsPerGroup = 50;  // through the server the counter moves after each group
   TRecordedWindow window;
   RunConversion(db, *c, window.Operations());
   const auto counters = window.CountersOf("Label5");
-  ASSERT_EQ(counters.size(), 5000u);
-  EXPECT_EQ(counters.front(), "1 / 5000");
+  ASSERT_EQ(counters.size(), 100u);
+  EXPECT_EQ(counters.front(), "50 / 5000");
   EXPECT_EQ(counters.back(), "5000 / 5000");
   EXPECT_TRUE(window.CountersOf("Label6").empty());
   EXPECT_EQ(window.Calls.back(), "status Готово");

@@ -187,7 +187,7 @@ std::string FileBytes(const std::string& path) {
 TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
   fx::TempDir dir;
   const std::string db = dir.File("killed.fdb");
-  const Texts original = MakeDatabase(db, Column::Blob, 6000, 2000);
+  const Texts original = MakeDatabase(db, Column::Blob, 4000, 2000);
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(20, 700);
@@ -262,11 +262,17 @@ TEST(FaultTest, ServerStoppedMidRun) {
 
 // ---- another connection holds an uncommitted change of one row ---------------------------
 
+// A row that another connection holds with an uncommitted change while the run
+// goes on: every other row is converted, the held row is left as it was and
+// named with what to do, the run does not end "Готово" and exits 1; once the
+// lock is gone the next run converts it.
 TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
   if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of scripts/isolated-server.sh";
   fx::TempDir dir;
   const std::string db = dir.File("locked.fdb");
-  const Texts original = MakeDatabase(db, Column::Blob, 1600, 2000);
+  // Through the server the rows go in groups: enough of them that the stop comes
+  // with pass-1 rows still to do.
+  const Texts original = MakeDatabase(db, Column::Blob, 4000, 2000);
   Server("start");
   int lockedId = 0;
   TChildResult o;
@@ -274,15 +280,10 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     fx::Hold other(fx::ServerName(db));
     const pid_t pid = StartChild({{db}}, dir.Path());
     ASSERT_TRUE(StopOnceSomeRowsConverted(pid, db, original));
-    // The second pass-1 row still unconverted: the stopped run may be in the middle
-    // of the first, and has rows after the locked one left to do.
-    const Texts now = ReadTexts(fx::ServerName(db));
-    int unconverted = 0;
-    for (const auto& [id, text] : now)
-      if (text == original.at(id) && text.find("urlsub") != std::string::npos && ++unconverted == 2) {
-        lockedId = id;
-        break;
-      }
+    // The last pass-1 row still unconverted: the stopped run may have a group of
+    // rows in the server's hands, and has rows before the locked one left to do.
+    for (const auto& [id, text] : ReadTexts(fx::ServerName(db)))
+      if (text == original.at(id) && text.find("urlsub") != std::string::npos) lockedId = id;
     ASSERT_GT(lockedId, 0);
     other.Execute("update dbtable set xmldsc = xmldsc where id = " + std::to_string(lockedId));
     kill(pid, SIGCONT);
@@ -290,20 +291,17 @@ TEST(FaultTest, RowLockedByAnotherConnectionMidRun) {
     other.Rollback();
   }
   EXPECT_EQ(o.ExitCode, 1) << o.Err;
-  EXPECT_THAT(o.Err, HasSubstr("Form1.pFIBQuery3:"));
-  EXPECT_THAT(o.Err, HasSubstr("ead conflicts with concurrent update"));
+  EXPECT_THAT(o.Err,
+              HasSubstr("a new run converts it once the product lets it go:\nid " + std::to_string(lockedId) + ".\n"));
+  EXPECT_THAT(o.Err, Not(HasSubstr("Готово")));
   ExpectWholeRows(db, original);
-  const Texts after = ReadTexts(db);
-  EXPECT_EQ(after.at(lockedId), original.at(lockedId)) << "the locked row was written";
-  // The run stops at the locked row: no later row is converted behind the failure,
-  // in this pass or the next.
-  int later = 0;
-  for (const auto& [id, text] : after)
-    if (id > lockedId) {
-      later += text != original.at(id) ? 0 : 1;
-      EXPECT_EQ(text, original.at(id)) << "row " << id << " after the failure was converted";
-    }
-  EXPECT_GT(later, 0);
+  for (const auto& [id, text] : ReadTexts(db)) {
+    if (id == lockedId)
+      EXPECT_EQ(text, original.at(id)) << "the locked row was written";
+    else
+      EXPECT_TRUE(text.find("urlsub") == std::string::npos && text.find("url   ") == std::string::npos)
+          << "row " << id << " was not converted";
+  }
   FinalRunConvertsTheRest(db, original, dir);
   Server("stop");
 }

@@ -338,7 +338,9 @@ TEST(CliConsole, TextsReadRightWhateverTheCodePage) {
   ASSERT_GE(lines.size(), 4u) << text;
   EXPECT_EQ(lines[0], db.Name() + ":");
   EXPECT_EQ(lines[1], "Работаем");
-  EXPECT_EQ(lines[2].rfind("'urlsub'-=>'url'  3 / 3  ", 0), 0u) << text;  // with the rate
+  // Through the server one group carries the pass's three rows: its counter
+  // moves once, and a rate needs two moves.
+  EXPECT_EQ(lines[2].rfind("'urlsub'-=>'url'  3 / 3", 0), 0u) << text;
   EXPECT_TRUE(HasLine(lines, "Готово")) << text;
   EXPECT_TRUE(HasLine(lines, "Запись запрещена.")) << text;
   EXPECT_TRUE(Contains(text, "-запрет.fdb:\nРаботаем\nostconvert-cli: Form1.pFIBQuery2:\n")) << text;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/errors.h"
 #include "database/errors.h"
 #include "platform/os.h"
 #include "server_database.h"
@@ -56,8 +57,9 @@ TEST(BridgeRun, ConvertsBothPassesWithTheirCounters) {
     RunConversion(db.Name(), *c, window.Operations());
 
     EXPECT_EQ(window.Calls.front(), "status Работаем");
-    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
-    EXPECT_EQ(window.CountersOf("Label6"), (std::vector<std::string>{"1 / 2", "2 / 2"}));
+    // Through the server the rows travel in groups: each pass's counter moves once.
+    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"3 / 3"}));
+    EXPECT_EQ(window.CountersOf("Label6"), (std::vector<std::string>{"2 / 2"}));
     EXPECT_EQ(window.Calls.back(), "status Готово");
     const std::optional<std::string> expected[] = {"<url>1</url>",
                                                    "<url>2</url><url>2</url>",
@@ -71,9 +73,9 @@ TEST(BridgeRun, ConvertsBothPassesWithTheirCounters) {
   }
 }
 
-// A second connection holds an uncommitted change of row 3: rows 1 and 2 are
-// converted, row 3 keeps its text, and once the lock is gone the next run
-// converts the rest.
+// A second connection holds an uncommitted change of row 3: the other rows are
+// converted, row 3 is tried again once they are done, then left as it is and
+// named with what to do; once the lock is gone the next run converts it.
 TEST(BridgeRun, RowLockedByASecondConnection) {
   TServerDatabase db("locked.fdb");
   CreateWithRows(db, 5);
@@ -82,26 +84,26 @@ TEST(BridgeRun, RowLockedByASecondConnection) {
   {
     THold other(db);
     other.Execute("update dbtable set xmldsc = 'held' where id = 3");
-    const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db.Name(), *c, window.Operations()); });
+    const auto e = Thrown<ERowsLeft>([&] { RunConversion(db.Name(), *c, window.Operations()); });
     ASSERT_TRUE(e);
-    const std::string message = e->Message();
-    EXPECT_EQ(message.rfind("Form1.pFIBQuery3:\r\n", 0), 0u) << message;
-    EXPECT_NE(message.find("Read conflicts with concurrent update.\r\n"), std::string::npos) << message;
-    EXPECT_EQ(e->SQLCode, -913);
-    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 5", "2 / 5"}));
+    EXPECT_EQ(std::string(e->what()),
+              "1 selected row was left as it was, since another connection held it (a change not yet committed) "
+              "until its pass ended; a new run converts it once the product lets it go:\r\nid 3.\r\n");
+    // The rows travel in groups through the server: the counter moves after each.
+    EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"4 / 5", "5 / 5"}));
     EXPECT_NE(window.Calls.back(), "status Готово");
     ExpectAllEnded(*c);
     EXPECT_EQ(db.OtherAttachmentCount(), 1);  // only the holder
     other.Rollback();
   }
-  const std::optional<std::string> expected[] = {"<url>1</url>", "<url>2</url>", "<urlsub>3</urlsub>",
-                                                 "<urlsub>4</urlsub>", "<urlsub>5</urlsub>"};
+  const std::optional<std::string> expected[] = {"<url>1</url>", "<url>2</url>", "<urlsub>3</urlsub>", "<url>4</url>",
+                                                 "<url>5</url>"};
   for (int id = 1; id <= 5; ++id) EXPECT_EQ(db.XmldscOf(id), expected[id - 1]) << "row " << id;
 
   TRecordedWindow again;
   RunConversion(db.Name(), *c, again.Operations());
-  EXPECT_EQ(again.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
-  EXPECT_EQ(db.XmldscOf(5), "<url>5</url>");
+  EXPECT_EQ(again.CountersOf("Label5"), (std::vector<std::string>{"1 / 1"}));
+  EXPECT_EQ(db.XmldscOf(3), "<url>3</url>");
 }
 
 // The server's answer about a file that is no database, word for word as the
