@@ -121,7 +121,7 @@ bool TRowGroups::Prepare() {
     if (IsConnectionLost(e)) throw;
     throw EFIBClientError(std::string(e.what()) +
                           "dbtable cannot give the record versions of its rows, so no row can be written back safely "
-                          "while other connections work on it; nothing was written.");
+                          "while other connections work on it; nothing was written.\r\n");
   }
   // A text the server converts goes back through the one-by-one road, whose
   // parameter is in the connection's character set; the block's would be in
