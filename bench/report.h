@@ -52,14 +52,15 @@ constexpr TBeforeThroughRelay kBeforeRelayNotUnique{113, 122, 0.911, 9.03, 8.01}
 
 // The run as it stood before rows travelled in groups (kBeforeGroupsCommit: each
 // row found under a lock, written and committed on its own, 4 round trips a row
-// with a primary key), scripts/bench.sh, 2026-12-19. Embedded and through the
-// loopback server ours over the no-count floor, medians of 3 (--runs 3: single
-// runs went from 1.407 to 1.816 through the loopback server); a later run must
-// reach them less kRatioNoise. Through the relays: one run each (the WAN's with
-// --group one-by-one, which takes that road).
+// with a primary key), 2026-12-19. Embedded ours over the no-count floor: the
+// median of three whole runs' medians (forced writes off 1.072, 1.063, 1.086 of
+// 3 and 5 runs; on 1.286, 1.178, 0.999 of 3, single runs from 0.910 to 1.321);
+// through the loopback server one whole run's median of 3 (single runs 1.407 to
+// 1.816). A later run must reach them less kRatioNoise. Through the relays: one
+// run each (the WAN's with --group one-by-one, which takes that road).
 constexpr const char* kBeforeGroupsCommit = "daceaea";
 constexpr double kBeforeGroupsEmbeddedAsync = 1.072;
-constexpr double kBeforeGroupsEmbeddedSync = 1.286;
+constexpr double kBeforeGroupsEmbeddedSync = 1.178;
 constexpr double kBeforeGroupsLoopback = 1.587;
 constexpr TBeforeThroughRelay kBeforeGroupsLanPrimaryKey{369, 186, 1.980, 4.01, 8.00};
 constexpr TBeforeThroughRelay kBeforeGroupsLanNotUnique{290, 190, 1.530, 5.05, 8.01};

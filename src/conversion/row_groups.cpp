@@ -40,7 +40,10 @@ std::string GroupReadSql(int rows, TGroupText text) {
       break;
   }
   sql += " from dbtable where id in (";
-  for (int k = 0; k < rows; ++k) sql += (k ? ",:" : ":") + Slot("i", k);
+  for (int k = 0; k < rows; ++k) {
+    sql += k ? ",:" : ":";
+    sql += Slot("i", k);
+  }
   return sql + ");";
 }
 
@@ -58,16 +61,17 @@ std::string GroupWriteSql(int rows, TGroupText how) {
   std::string sql = "execute block (";
   for (int k = 0; k < rows; ++k) {
     const std::string i = Slot("i", k), v = Slot("v", k), t = Slot("t", k);
-    sql += (k ? "," : "") + ("ost_" + i) + " type of column dbtable.id=:" + i + ",ost_" + v + " bigint=:" + v +
-           ",ost_" + t + " " + text + "=:" + t;
+    if (k) sql += ",";
+    sql += "ost_" + i + " type of column dbtable.id=:" + i + ",ost_" + v + " bigint=:" + v + ",ost_" + t + " " + text +
+           "=:" + t;
   }
   const std::string held = std::to_string(isc_lock_conflict) + "," + std::to_string(isc_deadlock) + "," +
                            std::to_string(isc_update_conflict);
   sql += ") returns (r varchar(" + std::to_string(rows) +
          ") character set octets) as declare n integer; declare f integer=0; begin r='';";
   for (int k = 0; k < rows; ++k) {
-    const std::string i = Slot(": ost_i", k), v = Slot(": ost_v", k), t = Slot(": ost_t", k);
-    sql += " if (f=0 and " + i.substr(2) +
+    const std::string name = Slot("ost_i", k), i = ": " + name, v = Slot(": ost_v", k), t = Slot(": ost_t", k);
+    sql += " if (f=0 and " + name +
            " is not null) then begin n=0; in autonomous transaction do begin update dbtable set xmldsc=" + t +
            " where id=" + i + " and rdb$record_version=" + v +
            "; n=row_count; end r=r||case when n>0 then 'W' when exists(select 1 from dbtable where id=" + i +
@@ -122,7 +126,8 @@ bool TRowGroups::Prepare() {
     if (IsConnectionLost(e)) throw;
     throw EFIBClientError(std::string(e.what()) +
                           _("dbtable cannot give the record versions of its rows, so no row can be written back "
-                            "safely while other connections work on it; nothing was written."));
+                            "safely while other connections work on it; nothing was written.") +
+                          "\r\n");
   }
   // A text the server converts goes back through the one-by-one road, whose
   // parameter is in the connection's character set; the block's would be in

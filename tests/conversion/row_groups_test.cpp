@@ -219,6 +219,31 @@ TEST_P(ViewAsDbtable, Converts) {
 INSTANTIATE_TEST_SUITE_P(Ways, ViewAsDbtable, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
 
+// A view of two tables (made updatable by its trigger) gives no record version
+// of its rows: no guard is safe, so the run fails before it writes anything,
+// and says why. (Without the trigger the update itself is refused before any
+// row.)
+TEST(Groups, ViewWithoutRecordVersionsFailsBeforeWriting) {
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDatabase(file, {"create table a (id integer not null primary key, k integer)",
+                            "create table b (k integer not null primary key, xmldsc blob sub_type text)",
+                            "create view dbtable (id, xmldsc) as select a.id, b.xmldsc from a join b on a.k = b.k",
+                            "create trigger dbtable_update for dbtable before update as begin "
+                            "update b set xmldsc = new.xmldsc where k = (select k from a where id = old.id); end"});
+  fx::Execute(file, {"insert into b values (1, '<urlsub>1</urlsub>')", "insert into a values (1, 1)"});
+  auto c = MakeComponents();
+  TRecordedWindow window;
+  const std::string failure = FailureOf([&] { RunOn(file, *c, window.Operations()); });
+  EXPECT_THAT(failure, ::testing::StartsWith("Form1.pFIBQuery4:\r\n"));
+  EXPECT_THAT(failure, ::testing::EndsWith(
+                           "dbtable cannot give the record versions of its rows, so no row can be written back safely "
+                           "while other connections work on it; nothing was written.\r\n"));
+  EXPECT_TRUE(window.CountersOf("Label5").empty());
+  ExpectAllEnded(*c, file);
+  EXPECT_EQ(fx::Rows(file, "select xmldsc from b"), (std::vector<fx::Row>{{"<urlsub>1</urlsub>"}}));
+}
+
 // Short texts and texts around the limits where a text's road changes (inline
 // up to 32,765 bytes, a text parameter up to 32,767, a BLOB of ours beyond), in
 // one group: each comes back whole, converted, and the counter moves once.
