@@ -2,6 +2,7 @@
 
 #include "conversion/errors.h"
 #include "conversion/passes.h"
+#include "conversion/row_groups.h"
 #include "conversion/row_steps.h"
 
 namespace ostconvert {
@@ -19,12 +20,16 @@ void PrepareWriteBack(TConversionComponents& c) {
   const bool started = !transaction.Active();
   transaction.SetActive(true);
   // A view takes no row lock (WITH LOCK needs a table): its rows travel in
-  // groups, each guarded by the text it was rewritten from, which the run
-  // prepares itself.
-  if (!DbtableIsView(c)) TRowFinder(c, TRowLock::Lock).Prepare();
+  // groups, each guarded by the record version it was rewritten from, whose
+  // statements are prepared below.
+  const bool view = DbtableIsView(c);
+  if (!view) TRowFinder(c, TRowLock::Lock).Prepare();
   c.pFIBQuery2.SQL.Assign(RowUpdateSql);
   c.pFIBQuery2.Prepare();
   if (started) transaction.Rollback();
+  // So that a view that cannot give its rows' record versions is refused here,
+  // by the check as by the run.
+  if (view && started) TRowGroups(c, kMaxRowsPerGroup).Prepare();
 }
 
 }  // namespace ostconvert
