@@ -553,7 +553,8 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     fx::TempDir dir;
     const std::string db = dir.File("db.fdb");
     fx::CreateDbtable(db);
-    const int rows = 600;
+    // Enough that a loaded machine still stops the run before its end.
+    const int rows = 3000;
     fx::Execute(db,
                 {"execute block as declare i integer = 1; begin while (i <= " + std::to_string(rows) +
                  ") do begin insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
@@ -640,8 +641,11 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
       if (check) args.insert(args.begin(), "--check");
       const pid_t pid = StartChild({args}, dir.Path());
       if (silence == MidRun) {
-        // Some rows committed, then the network goes quiet under a waiting call.
-        for (int i = 0; i < 3000 && count(converted) == 0; ++i) usleep(10000);
+        // Some rows committed and counted, then the network goes quiet under a
+        // waiting call. More rows than one group (kMaxRowsPerGroup) committed
+        // means the answer of an earlier call has come back: the client sends
+        // a group only once the one before has been answered.
+        for (int i = 0; i < 3000 && count(converted) <= 80; ++i) usleep(10000);
         relay.Silence();
       }
       for (int i = 0; i < 3000 && relay.Swallowed() == 0; ++i) usleep(10000);
