@@ -137,20 +137,21 @@ std::string TRowFinder::CountRows(const TSelectedRow& row) {
   return count;
 }
 
-bool IdIsUnique(TConversionComponents& c) {
+namespace {
+
+// A count(*) asked with pFIBQuery1 in pFIBTransaction1: whether it is not 0.
+bool CountIsNotZero(TConversionComponents& c, const char* sql) {
   TpFIBQuery& query = c.pFIBQuery1;
-  query.SQL.Assign(IdIsUniqueSql);
-  const bool unique = query.ExecQueryForOneRow() && query.FieldAsString(0) != "0";
+  query.SQL.Assign(sql);
+  const bool some = query.ExecQueryForOneRow() && query.FieldAsString(0) != "0";
   query.SQL.Clear();
-  return unique;
+  return some;
 }
 
-bool DbtableIsView(TConversionComponents& c) {
-  TpFIBQuery& query = c.pFIBQuery1;
-  query.SQL.Assign(DbtableIsViewSql);
-  const bool view = query.ExecQueryForOneRow() && query.FieldAsString(0) != "0";
-  query.SQL.Clear();
-  return view;
-}
+}  // namespace
+
+bool IdIsUnique(TConversionComponents& c) { return CountIsNotZero(c, IdIsUniqueSql); }
+
+bool DbtableIsView(TConversionComponents& c) { return CountIsNotZero(c, DbtableIsViewSql); }
 
 }  // namespace ostconvert

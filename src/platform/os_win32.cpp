@@ -18,19 +18,29 @@ void UseUtf8FileNames() {}
 
 namespace {
 
-// The system's text for an error code, on one line.
-std::string SystemText(DWORD code) {
-  char* text = nullptr;
+// The system's text for an error code, without its closing line end (and, when
+// asked, its full stop), in the code page given.
+std::string SystemText(DWORD code, UINT codePage, bool withoutStop) {
+  wchar_t* text = nullptr;
   const DWORD n =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
   if (text != nullptr) ::LocalFree(text);
   // The system ends its texts with a line break; the message has its own layout.
-  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
-    message.pop_back();
-  return message;
+  while (!wide.empty() &&
+         (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || (withoutStop && wide.back() == L'.')))
+    wide.pop_back();
+  const int size =
+      ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string converted(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), converted.data(), size, nullptr,
+                        nullptr);
+  return converted;
 }
+
+// On one line, in the program's code page, as the client's texts are.
+std::string SystemText(DWORD code) { return SystemText(code, CP_ACP, false); }
 
 // What the file's header says it is, for a file the loader refused as no
 // image of this process's kind: the 64-bit client is the usual mistake.
@@ -157,20 +167,8 @@ namespace {
 // The system's text for an error code in UTF-8, without its closing full stop
 // and line end; the code alone when the system has none.
 std::string SystemErrorText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n =
-      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) ::LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || wide.back() == L'.'))
-    wide.pop_back();
-  if (wide.empty()) return "system error " + std::to_string(code);
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  const std::string text = SystemText(code, CP_UTF8, true);
+  return text.empty() ? "system error " + std::to_string(code) : text;
 }
 
 }  // namespace

@@ -294,7 +294,10 @@ void TForm1::Button1Click() {
   // for the next one.
   const std::string fileName = JvFilenameEdit1.FileName();
   TStartDisabled startDisabled(handle_, Button1);
-  StartConversion({fileName, false, "", os::ProgramDirectory()}, Components, Operations());
+  TStartRequest request;
+  request.DatabaseName = fileName;
+  request.ProgramDirectory = os::ProgramDirectory();
+  StartConversion(request, Components, Operations());
 }
 
 void TForm1::UpdateScrollBars() {

@@ -29,17 +29,6 @@ void CreateView(const std::string& db) {
   fx::Execute(db, {"insert into base values (1, '<urlsub>1</urlsub>')", "insert into base values (2, 'none')"});
 }
 
-// A view of two tables, updatable through its trigger, gives no record version
-// of its rows: the run refuses it before writing, and so must the check.
-void CreateJoinView(const std::string& db) {
-  fx::CreateDatabase(db, {"create table a (id integer not null primary key, k integer)",
-                          "create table b (k integer not null primary key, xmldsc blob sub_type text)",
-                          "create view dbtable (id, xmldsc) as select a.id, b.xmldsc from a join b on a.k = b.k",
-                          "create trigger dbtable_update for dbtable before update as begin "
-                          "update b set xmldsc = new.xmldsc where k = (select k from a where id = old.id); end"});
-  fx::Execute(db, {"insert into b values (1, '<urlsub>1</urlsub>')", "insert into a values (1, 1)"});
-}
-
 void CreateReadOnly(const std::string& db) {
   CreateThreeRowDbtable(db);
   ASSERT_EQ(std::system(("gfix -mode read_only '" + db + "'").c_str()), 0);
@@ -77,7 +66,7 @@ TEST(CheckTakesTheRunsRoad, RefusalsOfTheRunRefuseTheCheck) {
   const TCase cases[] = {
       {"read-only database", CreateReadOnly, false, true, &kReadOnly},
       {"a view as dbtable", CreateView, false, false, nullptr},
-      {"a view of two tables", CreateJoinView, false, true, nullptr},
+      {"a view of two tables (no record versions)", CreateJoinViewDbtable, false, true, nullptr},
       {"no UPDATE right", CreateWithReader, true, true, nullptr, ReaderSettings()},
   };
   // The reader is the server's user: dropped at the end, whatever happened.

@@ -226,12 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ViewAsDbtable, ::testing::Bool(),
 TEST(Groups, ViewWithoutRecordVersionsFailsBeforeWriting) {
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  fx::CreateDatabase(file, {"create table a (id integer not null primary key, k integer)",
-                            "create table b (k integer not null primary key, xmldsc blob sub_type text)",
-                            "create view dbtable (id, xmldsc) as select a.id, b.xmldsc from a join b on a.k = b.k",
-                            "create trigger dbtable_update for dbtable before update as begin "
-                            "update b set xmldsc = new.xmldsc where k = (select k from a where id = old.id); end"});
-  fx::Execute(file, {"insert into b values (1, '<urlsub>1</urlsub>')", "insert into a values (1, 1)"});
+  CreateJoinViewDbtable(file);
   auto c = MakeComponents();
   TRecordedWindow window;
   const std::string failure = FailureOf([&] { RunOn(file, *c, window.Operations()); });

@@ -11,6 +11,15 @@ void CreateThreeRowDbtable(const std::string& path) {
   fx::InsertRow(path, "3", "<urlsub>3</urlsub>");
 }
 
+void CreateJoinViewDbtable(const std::string& path) {
+  fx::CreateDatabase(path, {"create table a (id integer not null primary key, k integer)",
+                            "create table b (k integer not null primary key, xmldsc blob sub_type text)",
+                            "create view dbtable (id, xmldsc) as select a.id, b.xmldsc from a join b on a.k = b.k",
+                            "create trigger dbtable_update for dbtable before update as begin "
+                            "update b set xmldsc = new.xmldsc where k = (select k from a where id = old.id); end"});
+  fx::Execute(path, {"insert into b values (1, '<urlsub>1</urlsub>')", "insert into a values (1, 1)"});
+}
+
 void ExpectAllEnded(TConversionComponents& c, const std::string& db) {
   ExpectAllEnded(c);
   if (!db.empty()) {

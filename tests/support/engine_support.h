@@ -20,6 +20,10 @@ namespace fx = ostconvert::fixture;
 // "<urlsub>3</urlsub>": three rows for the first pass, one for the second.
 void CreateThreeRowDbtable(const std::string& path);
 
+// dbtable a view of two tables (a: id, k; b: k, xmldsc), made updatable by its
+// trigger, which gives no record version of its rows; row 1 "<urlsub>1</urlsub>".
+void CreateJoinViewDbtable(const std::string& path);
+
 // ExpectAllEnded(c), and (for a db that is not empty) no attachment to it but the asker's.
 void ExpectAllEnded(TConversionComponents& c, const std::string& db);
 
