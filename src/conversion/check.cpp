@@ -2,12 +2,13 @@
 
 #include "conversion/row_steps.h"
 #include "conversion/write_road.h"
+#include "database/errors.h"
 
 namespace ostconvert {
 
 namespace {
 
-TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, TRowsLeft& left,
+TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool view, TRowsLeft& left,
                      const std::function<bool()>& stop) {
   auto stopIfAsked = [&] {
     if (stop && stop()) throw ERunInterrupted();
@@ -20,16 +21,24 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, TRow
   result.Selected = rows.Count();
 
   // Each row as the run reads it, under its lock in a transaction of its own,
-  // which is then rolled back.
-  TRowFinder finder(c, TRowLock::Lock);
+  // which is then rolled back; a view's rows, which take no lock, as they stand.
+  // A row another connection holds is one the run would leave, as it does.
+  TRowFinder finder(c, view ? TRowLock::NoLock : TRowLock::Lock);
   rows.ForEach([&](const TSelectedRow& row) {
     TRowOutcome outcome;
     if (!row.LeftBecause.empty()) {
       outcome = TRowOutcome::LeftBecause(std::string(row.LeftBecause));
     } else {
       c.pFIBTransaction2.SetActive(true);
-      TRowFinder::TCurrent current = finder.Find(row);
-      c.pFIBTransaction2.Rollback();
+      TRowFinder::TCurrent current;
+      try {
+        current = finder.Find(row);
+      } catch (const EFIBInterBaseError& e) {
+        c.pFIBTransaction2.Rollback();
+        if (!IsLockConflict(e)) throw;
+        current.Outcome = {TRowOutcome::Held, {}};
+      }
+      if (c.pFIBTransaction2.Active()) c.pFIBTransaction2.Rollback();
       outcome = current.Outcome;
       if (outcome.Kind == TRowOutcome::Written && !current.TextNull && RewriteTags(current.Text, pass) != current.Text)
         ++result.WouldChange;
@@ -53,8 +62,9 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     c.pFIBTransaction1.SetActive(true);
     // What would refuse the run refuses the check, before any row.
     PrepareWriteBack(c);
+    const bool view = DbtableIsView(c);
     for (const TConversionPass& pass : ConversionPasses())
-      check.Passes.push_back(CheckPass(c, pass, check.Left, stopRequested));
+      check.Passes.push_back(CheckPass(c, pass, view, check.Left, stopRequested));
     c.pFIBTransaction1.Rollback();
     c.pFIBDatabase1.Close();
   } catch (...) {

@@ -100,7 +100,17 @@ std::string TRowsLeft::Message(TTense tense) const {
     message += "\r\n";
     Name(message, gone_.Named, gone_.Count, gone_.Covered);
   }
-  if (held_.Count > 0) {
+  if (held_.Count > 0 && tense == WouldBe) {
+    const auto n = static_cast<unsigned long>(held_.Count);
+    message += Subst(P_("{1} selected row is held by another connection (a change not yet committed); a run would "
+                        "leave it as it is until the product lets it go:",
+                        "{1} selected rows are held by other connections (changes not yet committed); a run would "
+                        "leave them as they are until the product lets them go:",
+                        n),
+                     {std::to_string(held_.Count)});
+    message += "\r\n";
+    Name(message, held_.Named, held_.Count, held_.Covered);
+  } else if (held_.Count > 0) {
     const auto n = static_cast<unsigned long>(held_.Count);
     message += Subst(P_("{1} selected row was left as it was, since another connection held it (a change not yet "
                         "committed) until its pass ended; a new run converts it once the product lets it go:",

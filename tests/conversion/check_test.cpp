@@ -110,6 +110,10 @@ TEST(CheckTakesTheRunsRoad, RefusalsOfTheRunRefuseTheCheck) {
       if (test.Message != nullptr) {
         EXPECT_EQ(runFailure, *test.Message);
       }
+      // Nor does it refuse what the run converts.
+      if (runFailure.empty()) {
+        EXPECT_EQ(checkFailure, "");
+      }
       if (!runFailure.empty() && nothingWritten) {
         EXPECT_EQ(checkFailure, runFailure);
         EXPECT_FALSE(check.has_value());
@@ -141,6 +145,29 @@ TEST(CheckTakesTheRunsRoad, ReadOnlyDatabaseOnTheCommandLine) {
     EXPECT_THAT(r.Err, HasSubstr(kReadOnly + "\n"));
     EXPECT_THAT(r.Err, ::testing::Not(HasSubstr("would change")));
   }
+}
+
+// A row that another connection holds with a change not yet committed is one
+// the run would leave and name: the check counts it as not written and names
+// it, and counts the others, instead of failing at it.
+TEST(CheckTakesTheRunsRoad, HeldRowIsNamedAsTheRunWouldLeaveIt) {
+  if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  CreateThreeRowDbtable(file);
+  fx::Hold other(fx::ServerName(file));
+  other.Execute("update dbtable set xmldsc = '<urlsub>held</urlsub>' where id = 3");
+  auto c = MakeComponents();
+  const TConversionCheck check = CheckConversion(fx::ServerName(file), *c);
+  ASSERT_EQ(check.Passes.size(), 2U);
+  EXPECT_EQ(check.Passes[0].Selected, 3);
+  EXPECT_EQ(check.Passes[0].WouldChange, 2);
+  EXPECT_EQ(check.Passes[0].NotWritten, 1);
+  EXPECT_EQ(check.Left.Message(TRowsLeft::WouldBe),
+            "1 selected row is held by another connection (a change not yet committed); a run would leave it as it "
+            "is until the product lets it go:\r\nid 3.\r\n");
+  ExpectAllEnded(*c);
+  other.Rollback();
 }
 
 }  // namespace
