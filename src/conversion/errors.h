@@ -41,9 +41,9 @@ class ESelectionNotRead : public EFIBInterBaseError {
 class EDatabaseReadOnly : public EDatabaseError {
  public:
   explicit EDatabaseReadOnly(const std::string& databasePath)
-      : EDatabaseError(databasePath +
-                       ": the database is read-only, so nothing can be written to it and no row is converted. Make "
-                       "it writable with gfix -mode read_write, then convert it.") {}
+      : EDatabaseError(Subst(_("{1}: the database is read-only, so nothing can be written to it and no row is "
+                               "converted. Make it writable with gfix -mode read_write, then convert it."),
+                             {databasePath})) {}
 };
 
 }  // namespace ostconvert
