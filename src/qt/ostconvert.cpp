@@ -17,6 +17,7 @@
 #include "database/fib_database.h"
 #include "platform/os.h"
 #include "platform/stop_signals.h"
+#include "platform/translation.h"
 #include "qt/Unit1.h"
 #include "qt/application.h"
 #include "qt/program_started.h"
@@ -30,36 +31,37 @@ std::string Help() {
   std::string places;
   for (const std::string& place : ostconvert::SettingsFilePlaces(ostconvert::os::ProgramDirectory()))
     places += "  " + place + "\n";
-  return "usage: ostconvert [Qt options]\n"
-         "       ostconvert --help | --version\n"
-         "\n"
-         "Opens the window that converts an Ostrello database from the layout of versions\n"
-         "4.8/4.9 to that of 4.7: name the database file and press Start. ostconvert-cli\n"
-         "does the same from the command line, with no display.\n"
-         "\n"
-         "At every Start the first of these settings files that exists is read:\n" +
-         places +
-         "\n"
-         "Options:\n"
-         "  --version   print the version and exit\n"
-         "  -h, --help  print this help and exit\n"
-         "Qt's own options apply as well: -platform NAME, -display DISPLAY, -style STYLE.\n"
-         "\n"
-         "Exit status: 0 the window was closed; 130 Ctrl-C or SIGTERM ended the program\n"
-         "during a run, which stopped between rows; 2 there is no display to open the\n"
-         "window on.\n";
+  return std::string(_("usage: ostconvert [Qt options]\n"
+                       "       ostconvert --help | --version\n"
+                       "\n"
+                       "Opens the window that converts an Ostrello database from the layout of versions\n"
+                       "4.8/4.9 to that of 4.7: name the database file and press Start. ostconvert-cli\n"
+                       "does the same from the command line, with no display.\n"
+                       "\n"
+                       "At every Start the first of these settings files that exists is read:\n")) +
+         places + "\n" +
+         _("Options:\n"
+           "  --version   print the version and exit\n"
+           "  -h, --help  print this help and exit\n"
+           "Qt's own options apply as well: -platform NAME, -display DISPLAY, -style STYLE.\n"
+           "\n"
+           "Exit status: 0 the window was closed; 130 Ctrl-C or SIGTERM ended the program\n"
+           "during a run, which stopped between rows; 2 there is no display to open the\n"
+           "window on.\n");
 }
 
 // Why Qt found no display, for the one line the program says.
 std::string NoDisplayReason() {
+  using ostconvert::Subst;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && *platform != '\0')
-    return std::string("the Qt platform \"") + platform + "\" (QT_QPA_PLATFORM) cannot start";
+    return Subst(_("the Qt platform \"{1}\" (QT_QPA_PLATFORM) cannot start"), {platform});
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) return "DISPLAY is not set";
-  if (display != nullptr && *display != '\0') return std::string("the display ") + display + " cannot be opened";
-  return std::string("the display ") + wayland + " (WAYLAND_DISPLAY) cannot be opened";
+  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
+    return _("DISPLAY is not set");
+  if (display != nullptr && *display != '\0') return Subst(_("the display {1} cannot be opened"), {display});
+  return Subst(_("the display {1} (WAYLAND_DISPLAY) cannot be opened"), {wayland});
 }
 
 // What Qt says while the application object is made: a fatal message (Qt's
@@ -73,8 +75,10 @@ std::vector<std::string>& HeldMessages() {
 
 void StartMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtFatalMsg) {
-    const std::string line =
-        "ostconvert: no display to open the window on: " + NoDisplayReason() + " (ostconvert-cli needs none).\n";
+    const std::string line = "ostconvert: " +
+                             ostconvert::Subst(_("no display to open the window on: {1} (ostconvert-cli needs none)."),
+                                               {NoDisplayReason()}) +
+                             "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(kExitNoDisplay);
@@ -85,6 +89,10 @@ void StartMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What it says on the terminal, before the window (which speaks Russian),
+  // follows the locale, as the command line does.
+  ostconvert::UseLanguage(ostconvert::LanguageOfEnvironment(),
+                          ostconvert::CatalogueFolder(ostconvert::os::ProgramDirectory()));
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::fputs("ostconvert " OSTCONVERT_VERSION "\n", stdout);

@@ -69,5 +69,20 @@ TEST(WindowProgram, NoDisplayIsOneLineAndExitTwo) {
   }
 }
 
+// What the program says on the terminal before its window follows the locale,
+// as the command line does: Russian under ru_*, English otherwise.
+TEST(WindowProgram, TerminalTextsInTheLocalesLanguage) {
+  fx::TempDir dir;
+  const TChildResult help = RunWindowProgram(dir, {"--help"}, {"LANG=ru_RU.UTF-8"});
+  EXPECT_THAT(help.Out, StartsWith("использование: ostconvert [параметры Qt]\n"));
+  EXPECT_THAT(help.Out, HasSubstr("\nКод выхода: 0 — окно закрыто;"));
+  const TChildResult russian = RunWindowProgram(dir, {}, {"LANG=ru_RU.UTF-8"});
+  EXPECT_EQ(russian.ExitCode, 2);
+  EXPECT_EQ(russian.Err, "ostconvert: окно негде открыть: DISPLAY не задан (ostconvert-cli дисплей не нужен).\n");
+  const TChildResult english = RunWindowProgram(dir, {}, {"LANG=C.UTF-8"});
+  EXPECT_EQ(english.Err,
+            "ostconvert: no display to open the window on: DISPLAY is not set (ostconvert-cli needs none).\n");
+}
+
 }  // namespace
 }  // namespace ostconvert::test
