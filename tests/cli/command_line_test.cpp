@@ -570,7 +570,7 @@ TEST(Cli, StopSignalEndsTheRunBetweenRows) {
     std::smatch done;
     ASSERT_TRUE(std::regex_search(r.Err, done,
                                   std::regex("\r\nostconvert-cli: The run was interrupted\\. Rows done: "
-                                             "'urlsub'-=>'url' ([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run "
+                                             "'urlsub'-=>'url' ([0-9]+) rows?, 'url   '-=>'url' 0 rows\\. A new run "
                                              "goes on from there\\.\r\n$")))
         << r.Err;
     const int converted = std::stoi(done[1]);
@@ -664,7 +664,7 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     std::smatch done;
     ASSERT_TRUE(std::regex_search(r.Err, done,
                                   std::regex("\nostconvert-cli: The run was interrupted\\. Rows done: 'urlsub'-=>'url' "
-                                             "([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run goes on from "
+                                             "([0-9]+) rows?, 'url   '-=>'url' 0 rows\\. A new run goes on from "
                                              "there\\.\n$")))
         << r.Err;
     const int counted = std::stoi(done[1]);

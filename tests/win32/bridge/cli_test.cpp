@@ -377,7 +377,7 @@ TEST(CliConsole, CtrlCStopsTheRunBetweenRows) {
   std::smatch done;
   ASSERT_TRUE(std::regex_search(text, done,
                                 std::regex("\nostconvert-cli: The run was interrupted\\. Rows done: 'urlsub'-=>'url' "
-                                           "([0-9]+) rows, 'url   '-=>'url' 0 rows\\. A new run goes on from "
+                                           "([0-9]+) rows?, 'url   '-=>'url' 0 rows\\. A new run goes on from "
                                            "there\\.\n$")))
       << text;
   const int converted = std::stoi(done[1]);
