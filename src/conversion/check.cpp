@@ -1,5 +1,6 @@
 #include "conversion/check.h"
 
+#include "conversion/row_groups.h"
 #include "conversion/row_steps.h"
 #include "conversion/write_road.h"
 #include "database/errors.h"
@@ -8,8 +9,8 @@ namespace ostconvert {
 
 namespace {
 
-TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool view, TRowsLeft& left,
-                     const std::function<bool()>& stop) {
+TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool view, bool storedBytes,
+                     TRowsLeft& left, const std::function<bool()>& stop) {
   auto stopIfAsked = [&] {
     if (stop && stop()) throw ERunInterrupted();
   };
@@ -23,7 +24,7 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool
   // Each row as the run reads it, under its lock in a transaction of its own,
   // which is then rolled back; a view's rows, which take no lock, as they stand.
   // A row another connection holds is one the run would leave, as it does.
-  TRowFinder finder(c, view ? TRowLock::NoLock : TRowLock::Lock);
+  TRowFinder finder(c, view ? TRowLock::NoLock : TRowLock::Lock, storedBytes);
   rows.ForEach([&](const TSelectedRow& row) {
     TRowOutcome outcome;
     if (!row.LeftBecause.empty()) {
@@ -63,8 +64,11 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     // What would refuse the run refuses the check, before any row.
     PrepareWriteBack(c);
     const bool view = DbtableIsView(c);
+    // Where the run takes groups for a text column described shorter than its
+    // texts, it reads them as their stored bytes; so does the check.
+    const bool storedBytes = !view && GroupsNeeded(c);
     for (const TConversionPass& pass : ConversionPasses())
-      check.Passes.push_back(CheckPass(c, pass, view, check.Left, stopRequested));
+      check.Passes.push_back(CheckPass(c, pass, view, storedBytes, check.Left, stopRequested));
     c.pFIBTransaction1.Rollback();
     c.pFIBDatabase1.Close();
   } catch (...) {

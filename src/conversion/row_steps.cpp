@@ -88,6 +88,10 @@ void TRowFinder::Prepare() {
     sql_ = RowReadSql(kInlineTextBytes, lock);
     textColumn_ = 1;
     read.SQL.Assign(sql_);
+  } else if (storedBytes_ && !read.FieldIsBlob(0)) {
+    sql_ = "select cast(xmldsc as varchar(" + std::to_string(kInlineTextBytes) +
+           ") character set octets) from dbtable where id=:id" + (lock ? " with lock;" : ";");
+    read.SQL.Assign(sql_);
   }
 }
 

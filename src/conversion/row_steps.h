@@ -36,7 +36,11 @@ enum class TRowLock { Lock, NoLock };
 // A selected row's current text, read with pFIBQuery3 in pFIBTransaction2.
 class TRowFinder {
  public:
-  TRowFinder(TConversionComponents& c, TRowLock lock) : c_(c), lock_(lock) {}
+  // storedBytes: a CHAR or VARCHAR text is read as its stored bytes, whole even
+  // where the connection describes the column shorter than its texts (for the
+  // check, which never writes them back).
+  TRowFinder(TConversionComponents& c, TRowLock lock, bool storedBytes = false)
+      : c_(c), lock_(lock), storedBytes_(storedBytes) {}
 
   struct TCurrent {
     TRowOutcome Outcome;  // Written: found, with Text (or TextNull)
@@ -57,6 +61,7 @@ class TRowFinder {
 
   TConversionComponents& c_;
   TRowLock lock_;
+  bool storedBytes_ = false;
   std::string sql_;  // the reading statement, chosen once
   int textColumn_ = 0;
 };

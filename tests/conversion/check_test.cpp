@@ -170,5 +170,31 @@ TEST(CheckTakesTheRunsRoad, HeldRowIsNamedAsTheRunWouldLeaveIt) {
   other.Rollback();
 }
 
+// A VARCHAR(32765) in WIN1251 read under lc_ctype UTF8 is described as 8,191
+// characters, shorter than a text of 9,017 Cyrillic letters: the run reads such
+// texts as their stored bytes, and so does the check, which then counts the row
+// instead of failing at it ("String right truncation").
+TEST(CheckTakesTheRunsRoad, TextsLongerThanTheirDescriptionAreCounted) {
+  for (const bool throughServer : {false, true}) {
+    if (throughServer && !fx::ServerTestsEnabled()) continue;
+    SCOPED_TRACE(throughServer ? "through the server" : "embedded");
+    fx::TempDir dir;
+    const std::string file = dir.File("db.fdb");
+    fx::CreateDbtable(file, "integer", "varchar(32765)");
+    fx::InsertRow(file, "1", "<urlsub>" + std::string(9017, '\xe6') + "</urlsub>");
+    fx::InsertRow(file, "2", "<urlsub>2</urlsub>");
+    TDeploymentSettings settings = TestSettings();
+    settings.LcCtype = "UTF8";
+    auto c = MakeComponents(settings);
+    std::optional<TConversionCheck> check;
+    EXPECT_EQ(FailureOf([&] { check = CheckConversion(DatabaseName(file, throughServer), *c); }), "");
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->Passes[0].Selected, 2);
+    EXPECT_EQ(check->Passes[0].WouldChange, 2);
+    EXPECT_EQ(check->Passes[0].NotWritten, 0);
+    ExpectAllEnded(*c, file);
+  }
+}
+
 }  // namespace
 }  // namespace ostconvert::test
