@@ -58,70 +58,54 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
 
 std::string TRowsLeft::Message(TTense tense) const {
   std::string message;
+  // One paragraph per kind of row: its heading with the count, then the rows named.
+  auto paragraph = [&](const TList& list, const char* heading) {
+    message += Subst(heading, {std::to_string(list.Count)}) + "\r\n";
+    Name(message, list.Named, list.Count, list.Covered);
+  };
+  auto n = [](const TList& list) { return static_cast<unsigned long>(list.Count); };
   if (left_.Count > 0) {
-    const auto n = static_cast<unsigned long>(left_.Count);
-    const std::string count = std::to_string(left_.Count);
-    if (tense == Done)
-      message += Subst(P_("{1} selected row was left as it was, since it cannot be written back safely; every other "
-                          "row is written back:",
-                          "{1} selected rows were left as they were, since they cannot be written back safely; every "
-                          "other row is written back:",
-                          n),
-                       {count});
-    else
-      message += Subst(P_("{1} selected row would be left as it is, since it cannot be written back safely:",
-                          "{1} selected rows would be left as they are, since they cannot be written back safely:", n),
-                       {count});
-    message += "\r\n";
-    Name(message, left_.Named, left_.Count, left_.Covered);
+    paragraph(left_, tense == Done
+                         ? P_("{1} selected row was left as it was, since it cannot be written back safely; every "
+                              "other row is written back:",
+                              "{1} selected rows were left as they were, since they cannot be written back safely; "
+                              "every other row is written back:",
+                              n(left_))
+                         : P_("{1} selected row would be left as it is, since it cannot be written back safely:",
+                              "{1} selected rows would be left as they are, since they cannot be written back safely:",
+                              n(left_)));
     if (sharedSeen_)
       message += std::string(_("Rows that share an id: find them with select id, count(*) from dbtable group by id "
                                "having count(*) > 1, give each of them an id of its own, then run the conversion "
                                "again.")) +
                  "\r\n";
   }
-  if (gone_.Count > 0) {
-    const auto n = static_cast<unsigned long>(gone_.Count);
-    const std::string count = std::to_string(gone_.Count);
-    if (tense == WouldBe)
-      message += Subst(P_("{1} selected row was no longer found by its id, since another connection deleted it or "
-                          "changed its id meanwhile:",
-                          "{1} selected rows were no longer found by their ids, since another connection deleted them "
-                          "or changed their ids meanwhile:",
-                          n),
-                       {count});
-    else
-      message += Subst(P_("{1} selected row was no longer found by its id, since another connection deleted it or "
-                          "changed its id meanwhile; a new run converts it if it still holds a tag:",
-                          "{1} selected rows were no longer found by their ids, since another connection deleted them "
-                          "or changed their ids meanwhile; a new run converts those that still hold a tag:",
-                          n),
-                       {count});
-    message += "\r\n";
-    Name(message, gone_.Named, gone_.Count, gone_.Covered);
-  }
-  if (held_.Count > 0 && tense == WouldBe) {
-    const auto n = static_cast<unsigned long>(held_.Count);
-    message += Subst(P_("{1} selected row is held by another connection (a change not yet committed); a run would "
-                        "leave it as it is until the product lets it go:",
-                        "{1} selected rows are held by other connections (changes not yet committed); a run would "
-                        "leave them as they are until the product lets them go:",
-                        n),
-                     {std::to_string(held_.Count)});
-    message += "\r\n";
-    Name(message, held_.Named, held_.Count, held_.Covered);
-  } else if (held_.Count > 0) {
-    const auto n = static_cast<unsigned long>(held_.Count);
-    message += Subst(P_("{1} selected row was left as it was, since another connection held it (a change not yet "
-                        "committed) until its pass ended; a new run converts it once the product lets it go:",
-                        "{1} selected rows were left as they were, since other connections held them (changes not "
-                        "yet committed) until their pass ended; a new run converts them once the product lets them "
-                        "go:",
-                        n),
-                     {std::to_string(held_.Count)});
-    message += "\r\n";
-    Name(message, held_.Named, held_.Count, held_.Covered);
-  }
+  if (gone_.Count > 0)
+    paragraph(gone_, tense == WouldBe
+                         ? P_("{1} selected row was no longer found by its id, since another connection deleted it "
+                              "or changed its id meanwhile:",
+                              "{1} selected rows were no longer found by their ids, since another connection deleted "
+                              "them or changed their ids meanwhile:",
+                              n(gone_))
+                         : P_("{1} selected row was no longer found by its id, since another connection deleted it "
+                              "or changed its id meanwhile; a new run converts it if it still holds a tag:",
+                              "{1} selected rows were no longer found by their ids, since another connection deleted "
+                              "them or changed their ids meanwhile; a new run converts those that still hold a tag:",
+                              n(gone_)));
+  if (held_.Count > 0)
+    paragraph(held_, tense == WouldBe
+                         ? P_("{1} selected row is held by another connection (a change not yet committed); a run "
+                              "would leave it as it is until the product lets it go:",
+                              "{1} selected rows are held by other connections (changes not yet committed); a run "
+                              "would leave them as they are until the product lets them go:",
+                              n(held_))
+                         : P_("{1} selected row was left as it was, since another connection held it (a change not "
+                              "yet committed) until its pass ended; a new run converts it once the product lets it "
+                              "go:",
+                              "{1} selected rows were left as they were, since other connections held them (changes "
+                              "not yet committed) until their pass ended; a new run converts them once the product "
+                              "lets them go:",
+                              n(held_)));
   return message;
 }
 
