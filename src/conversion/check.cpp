@@ -3,7 +3,6 @@
 #include "conversion/row_groups.h"
 #include "conversion/row_steps.h"
 #include "conversion/write_road.h"
-#include "database/errors.h"
 
 namespace ostconvert {
 
@@ -21,8 +20,8 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool
   const TSelectedRows rows = ReadSelection(select, stopIfAsked);
   result.Selected = rows.Count();
 
-  // Each row as the run reads it, under its lock in a transaction of its own,
-  // which is then rolled back; a view's rows, which take no lock, as they stand.
+  // Each row read again by its id, under its lock (a view's rows, which take no
+  // lock, as they stand), in a transaction of its own that is then rolled back.
   // A row another connection holds is one the run would leave, as it does.
   TRowFinder finder(c, view ? TRowLock::NoLock : TRowLock::Lock, storedBytes);
   rows.ForEach([&](const TSelectedRow& row) {
@@ -31,15 +30,8 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool
       outcome = TRowOutcome::LeftBecause(std::string(row.LeftBecause));
     } else {
       c.pFIBTransaction2.SetActive(true);
-      TRowFinder::TCurrent current;
-      try {
-        current = finder.Find(row);
-      } catch (const EFIBInterBaseError& e) {
-        c.pFIBTransaction2.Rollback();
-        if (!IsLockConflict(e)) throw;
-        current.Outcome = {TRowOutcome::Held, {}};
-      }
-      if (c.pFIBTransaction2.Active()) c.pFIBTransaction2.Rollback();
+      TRowFinder::TCurrent current = finder.Find(row);
+      c.pFIBTransaction2.Rollback();
       outcome = current.Outcome;
       if (outcome.Kind == TRowOutcome::Written && !current.TextNull && RewriteTags(current.Text, pass) != current.Text)
         ++result.WouldChange;
@@ -62,11 +54,10 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
     // What would refuse the run refuses the check, before any row.
-    PrepareWriteBack(c);
-    const bool view = DbtableIsView(c);
+    const bool view = PrepareWriteBack(c);
     // Where the run takes groups for a text column described shorter than its
     // texts, it reads them as their stored bytes; so does the check.
-    const bool storedBytes = !view && GroupsNeeded(c);
+    const bool storedBytes = !view && GroupsNeeded(c, false);
     for (const TConversionPass& pass : ConversionPasses())
       check.Passes.push_back(CheckPass(c, pass, view, storedBytes, check.Left, stopRequested));
     c.pFIBTransaction1.Rollback();

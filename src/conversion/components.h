@@ -34,7 +34,8 @@ struct TConversionComponents {
   bool RunInProgress = false;
 
   // How a run takes its rows: by the connection (in groups through a server, one
-  // by one embedded, where no round trip costs), or always one way. Tests choose.
+  // by one embedded, where no round trip costs, unless GroupsNeeded), or always
+  // one way. Tests choose.
   enum class TRowRoad { ByConnection, OneByOne, InGroups };
   TRowRoad RowRoad = TRowRoad::ByConnection;
   int RowsPerGroup = 0;  // 0: the run's own choice

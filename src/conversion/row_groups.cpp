@@ -94,8 +94,8 @@ struct TFound {
 
 TRowGroups::TRowGroups(TConversionComponents& c, int rowsPerGroup) : c_(c), rows_(rowsPerGroup) {}
 
-bool GroupsNeeded(TConversionComponents& c) {
-  if (DbtableIsView(c)) return true;
+bool GroupsNeeded(TConversionComponents& c, bool dbtableIsView) {
+  if (dbtableIsView) return true;
   TpFIBQuery& probe = c.pFIBQuery1;
   probe.SQL.Assign(RowReadSql(0, false));
   probe.Prepare();

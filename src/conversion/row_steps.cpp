@@ -106,6 +106,10 @@ TRowFinder::TCurrent TRowFinder::Find(const TSelectedRow& row) {
       return current;
     }
   } catch (const EFIBInterBaseError& e) {
+    if (IsLockConflict(e)) {
+      current.Outcome.Kind = TRowOutcome::Held;
+      return current;
+    }
     if (!e.HasErrorCode(isc_sing_select_err)) throw;
     current.Outcome = TRowOutcome::SharedBy(std::stol(CountRows(row)));
     return current;

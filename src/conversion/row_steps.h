@@ -47,10 +47,10 @@ class TRowFinder {
     bool TextNull = false;
     std::string Text;
   };
-  // pFIBTransaction2 must be active. A row that another transaction holds (a
-  // lock conflict), a text the connection's character set cannot carry, or a
-  // lost connection fail with the engine's error; a row whose id several rows
-  // share, or whose text cannot be read exactly, comes back Left; one that no
+  // pFIBTransaction2 must be active. A text the connection's character set
+  // cannot carry, or a lost connection, fail with the engine's error; a row that
+  // another transaction holds (a lock conflict) comes back Held; one whose id
+  // several rows share, or whose text cannot be read exactly, Left; one that no
   // row has any more, Gone.
   TCurrent Find(const TSelectedRow& row);
   // Prepares the reading statement; Find does it before the first row.
@@ -70,8 +70,8 @@ class TRowFinder {
 // index on id alone); asked once per run in pFIBTransaction1, with pFIBQuery1.
 bool IdIsUnique(TConversionComponents& c);
 
-// True when dbtable is a view, whose rows cannot be read "with lock"; asked as
-// IdIsUnique is.
+// True when dbtable is a view, whose rows cannot be read "with lock"; asked once
+// per run and per check (PrepareWriteBack), in pFIBTransaction1 with pFIBQuery1.
 bool DbtableIsView(TConversionComponents& c);
 
 }  // namespace ostconvert

@@ -32,19 +32,20 @@ constexpr int kMostReads = 5;
 // What a run knows of the database beyond the passes.
 struct TRunState {
   bool IdIsUnique = false;  // an update by id cannot change two rows
+  bool DbtableIsView = false;
   bool RoadChosen = false;
   std::optional<TRowGroups> Groups;  // set: the rows travel in groups
   TRowsLeft Left;
 };
 
-// Once the first selection is read (so that a database without dbtable fails
-// there, as it always has). Through a server each round trip costs; embedded,
-// one row at a time is as fast, where it can carry every row (GroupsNeeded).
+// Once the first selection is read, so that its messages have been let through
+// before these prepares. Through a server each round trip costs; embedded, one
+// row at a time is as fast, where it can carry every row (GroupsNeeded).
 void ChooseRoad(TConversionComponents& c, TRunState& run) {
   using TRoad = TConversionComponents::TRowRoad;
   run.RoadChosen = true;
   if (c.RowRoad == TRoad::OneByOne) return;
-  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c)) return;
+  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c, run.DbtableIsView)) return;
   run.Groups.emplace(c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
   if (!run.Groups->Prepare()) run.Groups.reset();
 }
@@ -56,14 +57,7 @@ TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConv
   if (!row.LeftBecause.empty()) return TRowOutcome::LeftBecause(std::string(row.LeftBecause));
   TpFIBTransaction& transaction = c.pFIBTransaction2;
   transaction.SetActive(true);
-  TRowFinder::TCurrent current;
-  try {
-    current = finder.Find(row);
-  } catch (const EFIBInterBaseError& e) {
-    if (!IsLockConflict(e)) throw;
-    transaction.Rollback();
-    return {TRowOutcome::Held, {}};
-  }
+  TRowFinder::TCurrent current = finder.Find(row);
   if (current.Outcome.Kind != TRowOutcome::Written || current.TextNull) {
     // Nothing to write: a NULL text holds no tag, and writing it would make it empty.
     transaction.Rollback();
@@ -248,7 +242,7 @@ void Run(const std::string& databaseName, TConversionComponents& c, const TWindo
     c.pFIBDatabase1.Open();
     c.pFIBTransaction1.SetActive(true);
     run.IdIsUnique = IdIsUnique(c);
-    PrepareWriteBack(c);  // refusals before any row; the update prepared once, for every row
+    run.DbtableIsView = PrepareWriteBack(c);  // refusals before any row; the update prepared once, for every row
     const auto& passes = ConversionPasses();
     for (size_t i = 0; i < passes.size(); ++i)
       RunPass(c, passes[i], i == 0 ? TPassPlace::First : TPassPlace::Later, run, window);

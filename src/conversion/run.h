@@ -8,7 +8,8 @@
 // (row_groups.h: one read and one block per group, each row's update committed
 // on its own and guarded by the record version it was rewritten from),
 // embedded one by one (found again by its id under a row lock, rewritten,
-// written back, committed). So a row is durable once counted and no edit another
+// written back, committed) unless a group must carry them (a view, a text
+// column described shorter than its texts: GroupsNeeded). So a row is durable once counted and no edit another
 // connection committed meanwhile is lost. A row that cannot be written back
 // safely (no id, an id shared by several rows, an id or text that cannot be read
 // or given back exactly) is left as it is; one that no row has any more (deleted

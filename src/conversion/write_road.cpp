@@ -7,7 +7,7 @@
 
 namespace ostconvert {
 
-void PrepareWriteBack(TConversionComponents& c) {
+bool PrepareWriteBack(TConversionComponents& c) {
   // Asked, not tried: the first write would fail as well, but with nothing that
   // tells the user what to do about it.
   if (c.pFIBDatabase1.ReadOnly()) throw EDatabaseReadOnly(c.pFIBDatabase1.NamePath());
@@ -30,6 +30,7 @@ void PrepareWriteBack(TConversionComponents& c) {
   // So that a view that cannot give its rows' record versions is refused here,
   // by the check as by the run.
   if (view && started) TRowGroups(c, kMaxRowsPerGroup).Prepare();
+  return view;
 }
 
 }  // namespace ostconvert

@@ -12,7 +12,8 @@ namespace ostconvert {
 // pFIBDatabase1 must be open and pFIBTransaction1 active. Fails with EDatabaseReadOnly for a read-only
 // database, and with the engine's error of the statement it refuses (a table
 // whose rows cannot be locked, a right the user lacks). pFIBTransaction2 is
-// started for the prepares when it is inactive, and then rolled back.
-void PrepareWriteBack(TConversionComponents& c);
+// started for the prepares when it is inactive, and then rolled back. Returns
+// whether dbtable is a view (DbtableIsView), asked here once for the run or check.
+bool PrepareWriteBack(TConversionComponents& c);
 
 }  // namespace ostconvert
