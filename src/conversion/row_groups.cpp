@@ -181,7 +181,7 @@ std::vector<TGroupOutcome> TRowGroups::Convert(const std::vector<TSelectedRow>& 
       f.LeftBecause = Reason(e.what());
     } catch (const EFIBInterBaseError& e) {
       if (IsConnectionLost(e)) throw;
-      f.LeftBecause = "its text cannot be read: " + Reason(e.what());
+      f.LeftBecause = Subst(_("its text cannot be read: {1}"), {Reason(e.what())});
     }
     found.push_back(std::move(f));
     read.Next();

@@ -16,6 +16,7 @@
 #include <regex>
 #include <tuple>
 
+#include "conversion/row_groups.h"
 #include "platform/os.h"
 #include "support/child_process.h"
 #include "support/engine_support.h"
@@ -89,13 +90,8 @@ TEST(Cli, CyrillicPathUnderTheCLocale) {
   std::filesystem::create_directory(dir.File("папка с пробелом"));
   const std::string db = dir.File("папка с пробелом/база.fdb");
   CreateThreeRowDbtable(db);
-  const std::string previous = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
-  setenv("LC_ALL", "C", 1);
-  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db});
-  if (previous.empty())
-    unsetenv("LC_ALL");
-  else
-    setenv("LC_ALL", previous.c_str(), 1);
+  // The child's own variables: the runner gives every child C.UTF-8 otherwise.
+  const TChildResult r = RunCli(dir, {"--settings", WriteSettings(dir), db}, {{"LC_ALL", "C"}});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(fx::Rows(db, "select xmldsc from dbtable where id = 1"), (std::vector<fx::Row>{{"<url>1</url>"}}));
 }
@@ -635,7 +631,7 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
 
     TChildResult r;
     {
-      SilentRelay relay;
+      SilentRelay relay(std::stoi(fx::ServerPort()));
       if (silence == BeforeTheAttach) relay.Silence();
       std::vector<std::string> args{"--settings", settings, "127.0.0.1/" + std::to_string(relay.Port()) + ":" + db};
       if (check) args.insert(args.begin(), "--check");
@@ -645,7 +641,7 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
         // waiting call. More rows than one group (kMaxRowsPerGroup) committed
         // means the answer of an earlier call has come back: the client sends
         // a group only once the one before has been answered.
-        for (int i = 0; i < 3000 && count(converted) <= 80; ++i) usleep(10000);
+        for (int i = 0; i < 3000 && count(converted) <= kMaxRowsPerGroup; ++i) usleep(10000);
         relay.Silence();
       }
       for (int i = 0; i < 3000 && relay.Swallowed() == 0; ++i) usleep(10000);
@@ -676,8 +672,8 @@ TEST_F(CliThroughServer, StopEndsTheRunWhileTheNetworkIsSilent) {
     const int committed = count(converted);
     EXPECT_GE(committed, counted);
     // At most the rows whose commits went out before the silence: one row, or
-    // one group (kMaxRowsPerGroup), each committed whole.
-    EXPECT_LE(committed, counted + 80);
+    // one group, each committed whole.
+    EXPECT_LE(committed, counted + kMaxRowsPerGroup);
     EXPECT_EQ(count(unconverted), rows - committed);
 
     const TChildResult rest = RunCli(dir, {"--settings", settings, direct});
@@ -801,7 +797,7 @@ TEST(Cli, CredentialsFromTheFileOrTheEnvironment) {
     CreateThreeRowDbtable(db);
     std::vector<std::string> args;
     if (c.FileText) args = {"--settings", WriteSettingsFile(settings, *c.FileText)};
-    args.push_back(c.ThroughServer ? "localhost:" + db : db);
+    args.push_back(c.ThroughServer ? fx::ServerName(db) : db);
     TEnvironment environment = c.Environment;
     environment.insert(environment.end(), {{"XDG_CONFIG_HOME", dir.File("empty")}, {"HOME", dir.File("empty")}});
     const TChildResult r = RunChild({args, environment, dir.File("prog/ostconvert-cli")}, dir.Path());

@@ -88,7 +88,7 @@ TEST(CheckTakesTheRunsRoad, RefusalsOfTheRunRefuseTheCheck) {
       SCOPED_TRACE(std::string(test.Name) + (throughServer ? ", through the server" : ", embedded"));
       fx::TempDir dir;
       const std::string file = dir.File("db.fdb");
-      test.Create(file);
+      ASSERT_NO_FATAL_FAILURE(test.Create(file));
       const std::string db = DatabaseName(file, throughServer);
       const std::vector<fx::Row> before = fx::Rows(db, kAll);
 
