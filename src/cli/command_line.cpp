@@ -115,8 +115,11 @@ std::string SettingsHelp() {
                {os::JoinPath(system, kSettingsFileName)});
 }
 
+// A message headed by the program's name, as usage errors and run failures are.
+std::string FromProgram(const std::string& message) { return std::string(kProgram) + ": " + message; }
+
 int Usage(const std::string& problem) {
-  if (!problem.empty()) Err().WriteLine(std::string(kProgram) + ": " + problem);
+  if (!problem.empty()) Err().WriteLine(FromProgram(problem));
   Err().Write(std::string(UsageLine()) + "\n" + _("Try 'ostconvert-cli --help' for more.") + "\n");
   return kExitUsage;
 }
@@ -139,9 +142,6 @@ struct TOutcome {
   std::string Summary;
   double Seconds = -1;  // how long the database took; < 0: it was not begun
 };
-
-// A failure of a run, as usage errors are: headed by the program's name.
-std::string FromProgram(const std::string& message) { return std::string(kProgram) + ": " + message; }
 
 std::string Duration(double seconds) {
   char text[32];

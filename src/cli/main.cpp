@@ -2,19 +2,11 @@
 // blocked before anything can start a thread (stop_signals.h). A stop that had
 // to abandon an attach ends the program without the client's exit handlers,
 // which would wait for that attach (fib_database.h).
-#include <cstdio>
-#include <cstdlib>
-
 #include "cli/command_line.h"
 #include "database/fib_database.h"
 #include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
   ostconvert::BlockStopSignals();
-  const int code = ostconvert::RunCommandLine(argc, argv);
-  if (ostconvert::AbandonedAttachPending()) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
-  return code;
+  return ostconvert::FinishProgram(ostconvert::RunCommandLine(argc, argv));
 }

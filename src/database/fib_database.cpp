@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -142,6 +144,12 @@ std::atomic<int> abandonedAttaches{0};
 }  // namespace
 
 bool AbandonedAttachPending() { return abandonedAttaches.load() > 0; }
+
+int FinishProgram(int code) {
+  if (!AbandonedAttachPending()) return code;
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 // What the caller and the thread of one attach share; it lives as long as the
 // longer of the two needs it.

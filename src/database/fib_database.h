@@ -108,4 +108,9 @@ class TpFIBDatabase : public TComponent {
 // (std::_Exit): the abandoned attach holds nothing, and nothing else is attached.
 bool AbandonedAttachPending();
 
+// The program's exit code, given back for main to return; while an abandoned
+// attach is pending, the program ends here with it instead (std::_Exit, output
+// flushed).
+int FinishProgram(int code);
+
 }  // namespace ostconvert

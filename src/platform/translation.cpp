@@ -9,6 +9,10 @@ TLanguage LanguageOfLocaleName(const std::string& name) {
   return TLanguage::English;
 }
 
+const char* EnglishForm(const char* singular, const char* plural, unsigned long n) {
+  return n == 1 ? singular : plural;
+}
+
 std::string Subst(const std::string& text, std::initializer_list<std::string> args) {
   std::string out;
   out.reserve(text.size());

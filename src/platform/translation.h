@@ -28,9 +28,12 @@ TLanguage LanguageOfLocaleName(const std::string& name);
 
 // Chooses the language of every text from now on. catalogueFolder is where
 // ru/LC_MESSAGES/ostconvert.mo lies (Linux; the Windows table needs none).
-// Call it once at start-up, before any text is looked up and before threads.
+// Call it before threads start; a later call chooses again (the window's program
+// answers its terminal in the locale's language, then its window in Russian).
 void UseLanguage(TLanguage language, const std::string& catalogueFolder);
-TLanguage CurrentLanguage();
+
+// The English form for n: the singular for 1, the plural otherwise.
+const char* EnglishForm(const char* singular, const char* plural, unsigned long n);
 
 // The folder of the catalogue for a program in programDirectory: its locale/
 // subfolder when that holds ours (a build folder), else the installed one.

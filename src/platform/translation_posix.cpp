@@ -40,8 +40,6 @@ void UseLanguage(TLanguage language, const std::string& catalogueFolder) {
   bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
-TLanguage CurrentLanguage() { return chosen; }
-
 std::string CatalogueFolder(const std::string& programDirectory) {
   const std::string beside = os::JoinPath(programDirectory, "locale");
   if (os::IsExistingFile(beside + "/ru/LC_MESSAGES/ostconvert.mo")) return beside;
@@ -54,7 +52,7 @@ const char* Translate(const char* text) {
 }
 
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long n) {
-  if (chosen == TLanguage::English) return n == 1 ? singular : plural;
+  if (chosen == TLanguage::English) return EnglishForm(singular, plural, n);
   return dngettext(kDomain, singular, plural, n);
 }
 

@@ -37,8 +37,6 @@ TLanguage LanguageOfEnvironment() {
 
 void UseLanguage(TLanguage language, const std::string&) { chosen = language; }
 
-TLanguage CurrentLanguage() { return chosen; }
-
 std::string CatalogueFolder(const std::string&) { return std::string(); }
 
 const char* Translate(const char* text) {
@@ -48,11 +46,11 @@ const char* Translate(const char* text) {
 }
 
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long n) {
-  if (chosen == TLanguage::English) return n == 1 ? singular : plural;
+  if (chosen == TLanguage::English) return EnglishForm(singular, plural, n);
   const TCatalogueEntry* e = Find(singular);
-  if (e == nullptr) return n == 1 ? singular : plural;
+  if (e == nullptr) return EnglishForm(singular, plural, n);
   const char* form = e->Forms[RussianForm(n)];
-  return form != nullptr ? form : (n == 1 ? singular : plural);
+  return form != nullptr ? form : EnglishForm(singular, plural, n);
 }
 
 }  // namespace ostconvert

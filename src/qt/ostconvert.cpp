@@ -121,9 +121,5 @@ int main(int argc, char** argv) {
   const int exitCode = Form1.RunInterrupted() ? 130 : loopCode;
   // A stop that had to abandon an attach: the client's exit handlers would wait
   // for it (database/fib_database.h).
-  if (ostconvert::AbandonedAttachPending()) {
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
-  }
-  return exitCode;
+  return ostconvert::FinishProgram(exitCode);
 }

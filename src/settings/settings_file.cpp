@@ -35,12 +35,12 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameName(const std::string& a, const char* b) {
   size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (; i < a.size() && b[i] != '\0'; ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return i == a.size() && b[i] == '\0';
 }
 
@@ -62,8 +62,6 @@ struct TValue {
   int Line = 0;
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Letters inserted, deleted, changed or swapped with the next one, in any case.
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
@@ -79,15 +77,17 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   return d[a.size()][b.size()];
 }
 
-// The nearest of the names, when it is near enough to be what was meant: at
-// most a third of its letters off, and at least one letter right.
+// How many letters a typed name may be off and still be taken for this one: a
+// third of its letters, at least one.
+size_t Allowed(const char* name) { return std::max<size_t>(1, std::strlen(name) / 3); }
+
+// The nearest of the names, when it is near enough to be what was meant (Allowed).
 const char* Nearest(const std::string& typed, const std::vector<const char*>& names) {
   const char* best = nullptr;
   size_t bestDistance = 0;
   for (const char* name : names) {
     const size_t distance = EditDistance(typed, name);
-    const size_t allowed = std::max<size_t>(1, std::strlen(name) / 3);
-    if (distance <= allowed && (best == nullptr || distance < bestDistance)) {
+    if (distance <= Allowed(name) && (best == nullptr || distance < bestDistance)) {
       best = name;
       bestDistance = distance;
     }
@@ -117,8 +117,9 @@ std::string Listed(const std::vector<const char*>& names, const char* before = "
   return list;
 }
 
-}  // namespace
-
+// The reason a section name or a key was refused, with what was most likely
+// meant: the known name nearest to it (Allowed), the section a key of another
+// section belongs in, or else the names there are.
 std::string UnknownSectionText(const std::string& name) {
   const std::vector<const char*> sections = Sections();
   if (const char* meant = Nearest(name, sections))
@@ -136,12 +137,14 @@ std::string UnknownKeyText(const std::string& key, const char* section) {
   if (const char* meant = Nearest(key, keys))
     return Subst(_("unknown key {1} in [{2}]; did you mean {3}? Correct the name."), {key, section, meant});
   for (const TKnownKey& k : kKnownKeys)
-    if (std::strcmp(k.Section, section) != 0 && EditDistance(key, k.Key) <= std::max<size_t>(1, std::strlen(k.Key) / 3))
+    if (std::strcmp(k.Section, section) != 0 && EditDistance(key, k.Key) <= Allowed(k.Key))
       return Subst(_("unknown key {1} in [{2}]; did you mean {3}, which belongs in [{4}]? Correct the name and put it "
                      "under [{4}]."),
                    {key, section, k.Key, k.Section});
   return Subst(_("unknown key {1} in [{2}]; the keys of [{2}] are {3}."), {key, section, Listed(keys)});
 }
+
+}  // namespace
 
 TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
                                                const TCredentials& standIns, TCredentialSources* sources) {

@@ -32,10 +32,4 @@ TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const st
 TDeploymentSettings LoadDeploymentSettings(const std::string& path, const TCredentials& standIns = {},
                                            TCredentialSources* sources = nullptr);
 
-// The reason a section name or a key was refused, with what was most likely
-// meant: the known name nearest to it (a third of its letters off at most), the
-// section a key of another section belongs in, or else the names there are.
-std::string UnknownSectionText(const std::string& name);
-std::string UnknownKeyText(const std::string& key, const char* section);
-
 }  // namespace ostconvert
