@@ -500,7 +500,7 @@ TEST(Cli, SeveralDatabasesExitWithTheWorstCode) {
   const std::string big = dir.File("big.fdb"), bigToo = dir.File("big-too.fdb");
   for (const std::string& db : {big, bigToo}) {
     fx::CreateDbtable(db);
-    fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 2000) do begin "
+    fx::Execute(db, {"execute block as declare i integer = 1; begin while (i <= 6000) do begin "
                      "insert into dbtable values (:i, '<urlsub>' || :i || '</urlsub>'); i = i + 1; end end"});
   }
   const std::pair<std::vector<std::string>, std::vector<std::string>> stopped[] = {
@@ -513,7 +513,7 @@ TEST(Cli, SeveralDatabasesExitWithTheWorstCode) {
     args.insert(args.end(), databases.begin(), databases.end());
     bool sent = false;
     const TChildResult r = RunOnTerminal(args, [&](const std::string& out, pid_t pid) {
-      if (!sent && out.find(" / 2000") != std::string::npos) {
+      if (!sent && out.find(" / 6000") != std::string::npos) {
         kill(pid, SIGTERM);
         sent = true;
       }
