@@ -20,10 +20,10 @@ TPassCheck CheckPass(TConversionComponents& c, const TConversionPass& pass, bool
   const TSelectedRows rows = ReadSelection(select, stopIfAsked);
   result.Selected = rows.Count();
 
-  // Each row read again by its id, under its lock (a view's rows, which take no
-  // lock, as they stand), in a transaction of its own that is then rolled back.
-  // A row another connection holds is one the run would leave, as it does.
-  TRowFinder finder(c, view ? TRowLock::NoLock : TRowLock::Lock, storedBytes);
+  // Each row read again by its id as the run reads it, under its lock (a view's
+  // with its record version), in a transaction of its own that is then rolled
+  // back. A row another connection holds is one the run would leave, as it does.
+  TRowFinder finder(c, view ? TRowGuard::RecordVersion : TRowGuard::Lock, storedBytes);
   rows.ForEach([&](const TSelectedRow& row) {
     TRowOutcome outcome;
     if (!row.LeftBecause.empty()) {
@@ -57,7 +57,7 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     const bool view = PrepareWriteBack(c);
     // Where the run takes groups for a text column described shorter than its
     // texts, it reads them as their stored bytes; so does the check.
-    const bool storedBytes = !view && GroupsNeeded(c, false);
+    const bool storedBytes = GroupsNeeded(c);
     for (const TConversionPass& pass : ConversionPasses())
       check.Passes.push_back(CheckPass(c, pass, view, storedBytes, check.Left, stopRequested));
     c.pFIBTransaction1.Rollback();

@@ -8,6 +8,8 @@
 namespace ostconvert {
 
 const char* const RowUpdateSql = "update dbtable set xmldsc=:xmldsc where id=:id;";
+const char* const RowUpdateByVersionSql =
+    "update dbtable set xmldsc=:xmldsc where id=:id and rdb$record_version=:version;";
 
 const std::vector<TConversionPass>& ConversionPasses() {
   static const std::vector<TConversionPass> passes{
@@ -31,14 +33,16 @@ std::string IdSelectionSql(const TConversionPass& pass) {
   return "select id" + sql.substr(sql.find(" from "));
 }
 
-std::string RowReadSql(int inlineUpTo, bool lock) {
+std::string RowReadSql(int inlineUpTo, TRowGuard guard, bool storedBytes) {
   std::string columns = "xmldsc";
   if (inlineUpTo > 0) {
     const std::string n = std::to_string(inlineUpTo);
-    columns = "case when octet_length(xmldsc)<=" + n + " then cast(xmldsc as varchar(" + n +
-              ") character set octets) end,xmldsc";
+    columns = storedBytes ? "cast(xmldsc as varchar(" + n + ") character set octets)"
+                          : "case when octet_length(xmldsc)<=" + n + " then cast(xmldsc as varchar(" + n +
+                                ") character set octets) end,xmldsc";
   }
-  return "select " + columns + " from dbtable where id=:id" + (lock ? " with lock;" : ";");
+  if (guard == TRowGuard::RecordVersion) columns += ",rdb$record_version";
+  return "select " + columns + " from dbtable where id=:id" + (guard == TRowGuard::Lock ? " with lock;" : ";");
 }
 
 const char* const RowCountSql = "select count(*) from dbtable where id=:id;";

@@ -28,6 +28,10 @@ const std::vector<TConversionPass>& ConversionPasses();
 // "update dbtable set xmldsc=:xmldsc where id=:id;"
 extern const char* const RowUpdateSql;
 
+// The update of a row that takes no lock (a view's): written only if the row is
+// still the version its text was read from, ":version" (rdb$record_version).
+extern const char* const RowUpdateByVersionSql;
+
 // The statement that counts the rows a pass's selection will return: the same
 // table and condition, "select count(*)" in place of the column list.
 std::string PassCountSql(const TConversionPass& pass);
@@ -35,11 +39,17 @@ std::string PassCountSql(const TConversionPass& pass);
 // The pass's selection of ids alone: the same table and condition, "select id".
 std::string IdSelectionSql(const TConversionPass& pass);
 
+// How a row read again is kept from changing under its write: not at all (a
+// read that writes nothing), by its lock, or by its record version, read last.
+enum class TRowGuard { None, Lock, RecordVersion };
+
 // A selected row's current text, by its id: "select xmldsc from dbtable where
-// id=:id", "with lock" for the run. inlineUpTo > 0 (for a BLOB column) puts the
-// text's stored bytes first, as a VARCHAR, when they are at most that many, with
-// the BLOB after it for longer texts, so that a short text comes with the row.
-std::string RowReadSql(int inlineUpTo, bool lock);
+// id=:id", "with lock" or with ",rdb$record_version" after the text as guard
+// says. inlineUpTo > 0 (for a BLOB column) puts the text's stored bytes first,
+// as a VARCHAR, when they are at most that many, with the BLOB after it for
+// longer texts, so that a short text comes with the row; storedBytes reads a
+// CHAR or VARCHAR as its stored bytes, whatever the connection's character set.
+std::string RowReadSql(int inlineUpTo, TRowGuard guard, bool storedBytes = false);
 
 // The rows that have this id: "select count(*) from dbtable where id=:id".
 extern const char* const RowCountSql;

@@ -94,10 +94,9 @@ struct TFound {
 
 TRowGroups::TRowGroups(TConversionComponents& c, int rowsPerGroup) : c_(c), rows_(rowsPerGroup) {}
 
-bool GroupsNeeded(TConversionComponents& c, bool dbtableIsView) {
-  if (dbtableIsView) return true;
+bool GroupsNeeded(TConversionComponents& c) {
   TpFIBQuery& probe = c.pFIBQuery1;
-  probe.SQL.Assign(RowReadSql(0, false));
+  probe.SQL.Assign(RowReadSql(0, TRowGuard::None));
   probe.Prepare();
   // VARCHAR(32765) in WIN1251 is 8,191 characters of UTF8, the most that 32,765
   // bytes hold: a described length at that limit may be short.
@@ -114,7 +113,7 @@ bool TRowGroups::Prepare() {
   // A prepare needs a transaction; nothing is written in this one.
   c_.pFIBTransaction2.SetActive(true);
   // The text column's type decides how its texts travel.
-  read.SQL.Assign(RowReadSql(0, false));
+  read.SQL.Assign(RowReadSql(0, TRowGuard::None));
   read.Prepare();
   text_ = !read.FieldIsBlob(0)       ? TGroupText::StoredBytes
           : read.FieldIsConverted(0) ? TGroupText::Blob

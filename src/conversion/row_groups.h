@@ -42,13 +42,11 @@ struct TGroupOutcome {
 enum class TGroupText { InlineOrBlob, Blob, StoredBytes };
 
 // True when the road one by one cannot carry every row, so that groups must take
-// them embedded too: dbtable is a view (dbtableIsView, as PrepareWriteBack
-// found; no row of it can be read "with lock"),
-// or its text column is a CHAR or VARCHAR that the connection converts and may
-// describe shorter than its stored texts, whose texts only groups read whole
-// (as their stored bytes). Asked with pFIBQuery1 in pFIBTransaction1, which
-// must be active: no transaction of its own.
-bool GroupsNeeded(TConversionComponents& c, bool dbtableIsView);
+// them embedded too: dbtable's text column is a CHAR or VARCHAR that the
+// connection converts and may describe shorter than its stored texts, whose
+// texts only groups read whole (as their stored bytes). Asked with pFIBQuery1
+// in pFIBTransaction1, which must be active: no transaction of its own.
+bool GroupsNeeded(TConversionComponents& c);
 
 class TRowGroups {
  public:

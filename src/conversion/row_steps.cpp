@@ -75,22 +75,20 @@ bool IsLockConflict(const EFIBInterBaseError& e) {
 }
 
 void TRowFinder::Prepare() {
-  const bool lock = lock_ == TRowLock::Lock;
   TpFIBQuery& read = c_.pFIBQuery3;
-  read.SQL.Assign(RowReadSql(0, lock));
+  sql_ = RowReadSql(0, guard_);
+  read.SQL.Assign(sql_);
   read.Prepare();
   // A short BLOB text comes with the row as its stored bytes, which are what
   // the BLOB's read gives when the server does not convert the text; a text it
   // converts is read from the BLOB, which also checks what the conversion did.
-  sql_ = RowReadSql(0, lock);
   textColumn_ = 0;
   if (read.FieldIsBlob(0) && !read.FieldIsConverted(0)) {
-    sql_ = RowReadSql(kInlineTextBytes, lock);
+    sql_ = RowReadSql(kInlineTextBytes, guard_);
     textColumn_ = 1;
     read.SQL.Assign(sql_);
   } else if (storedBytes_ && !read.FieldIsBlob(0)) {
-    sql_ = "select cast(xmldsc as varchar(" + std::to_string(kInlineTextBytes) +
-           ") character set octets) from dbtable where id=:id" + (lock ? " with lock;" : ";");
+    sql_ = RowReadSql(kInlineTextBytes, guard_, true);
     read.SQL.Assign(sql_);
   }
 }
@@ -114,6 +112,7 @@ TRowFinder::TCurrent TRowFinder::Find(const TSelectedRow& row) {
     current.Outcome = TRowOutcome::SharedBy(std::stol(CountRows(row)));
     return current;
   }
+  if (guard_ == TRowGuard::RecordVersion) current.Version = read.FieldAsString(textColumn_ + 1);
   try {
     if (textColumn_ == 1 && !read.FieldIsNull(0)) {
       current.Text = read.FieldAsString(0);

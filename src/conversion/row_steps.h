@@ -10,6 +10,7 @@
 
 #include "conversion/components.h"
 #include "conversion/errors.h"
+#include "conversion/passes.h"
 #include "conversion/rows_left.h"
 #include "conversion/selected_rows.h"
 
@@ -31,21 +32,21 @@ bool IsConnectionLost(const EFIBInterBaseError& e);
 // transaction's lock conflict).
 bool IsLockConflict(const EFIBInterBaseError& e);
 
-enum class TRowLock { Lock, NoLock };
-
 // A selected row's current text, read with pFIBQuery3 in pFIBTransaction2.
 class TRowFinder {
  public:
-  // storedBytes: a CHAR or VARCHAR text is read as its stored bytes, whole even
-  // where the connection describes the column shorter than its texts (for the
-  // check, which never writes them back).
-  TRowFinder(TConversionComponents& c, TRowLock lock, bool storedBytes = false)
-      : c_(c), lock_(lock), storedBytes_(storedBytes) {}
+  // guard: how the row's write is to be kept from another connection's change
+  // (TRowGuard). storedBytes: a CHAR or VARCHAR text is read as its stored
+  // bytes, whole even where the connection describes the column shorter than
+  // its texts (for the check, which never writes them back).
+  TRowFinder(TConversionComponents& c, TRowGuard guard, bool storedBytes = false)
+      : c_(c), guard_(guard), storedBytes_(storedBytes) {}
 
   struct TCurrent {
     TRowOutcome Outcome;  // Written: found, with Text (or TextNull)
     bool TextNull = false;
     std::string Text;
+    std::string Version;  // its record version, when that is the guard
   };
   // pFIBTransaction2 must be active. A text the connection's character set
   // cannot carry, or a lost connection, fail with the engine's error; a row that
@@ -60,7 +61,7 @@ class TRowFinder {
   std::string CountRows(const TSelectedRow& row);
 
   TConversionComponents& c_;
-  TRowLock lock_;
+  TRowGuard guard_;
   bool storedBytes_ = false;
   std::string sql_;  // the reading statement, chosen once
   int textColumn_ = 0;

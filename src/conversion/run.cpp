@@ -45,39 +45,50 @@ void ChooseRoad(TConversionComponents& c, TRunState& run) {
   using TRoad = TConversionComponents::TRowRoad;
   run.RoadChosen = true;
   if (c.RowRoad == TRoad::OneByOne) return;
-  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c, run.DbtableIsView)) return;
+  if (c.RowRoad == TRoad::ByConnection && !c.pFIBDatabase1.IsRemote() && !GroupsNeeded(c)) return;
   run.Groups.emplace(c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
   if (!run.Groups->Prepare()) run.Groups.reset();
 }
 
-// One row, in a transaction of its own: found again by its id under a row lock,
-// its current text rewritten, written back and committed.
+TRowOutcome ChangedEachTime() {
+  return TRowOutcome::LeftBecause(_("another connection changed it each time it was read; a new run converts it"));
+}
+
+// One row, in a transaction of its own: found again by its id under a row lock
+// (a view's row with its record version), its current text rewritten, written
+// back and committed. A view's row changed since its read is read again.
 TRowOutcome ConvertRow(TConversionComponents& c, TRowFinder& finder, const TConversionPass& pass, const TRunState& run,
                        const TSelectedRow& row) {
   if (!row.LeftBecause.empty()) return TRowOutcome::LeftBecause(std::string(row.LeftBecause));
   TpFIBTransaction& transaction = c.pFIBTransaction2;
-  transaction.SetActive(true);
-  TRowFinder::TCurrent current = finder.Find(row);
-  if (current.Outcome.Kind != TRowOutcome::Written || current.TextNull) {
-    // Nothing to write: a NULL text holds no tag, and writing it would make it empty.
-    transaction.Rollback();
-    return current.Outcome;
-  }
-  TpFIBQuery& update = c.pFIBQuery2;
-  update.SetParamAsString("xmldsc", RewriteTags(std::move(current.Text), pass));
-  SetIdParam(update, row);
-  update.ExecQuery();
-  if (!run.IdIsUnique) {
-    // Another connection may have committed a row with the same id since the read.
-    const long changed = update.RowsAffected();
-    if (changed != 1) {
+  for (int reads = 1;; ++reads) {
+    transaction.SetActive(true);
+    TRowFinder::TCurrent current = finder.Find(row);
+    if (current.Outcome.Kind != TRowOutcome::Written || current.TextNull) {
+      // Nothing to write: a NULL text holds no tag, and writing it would make it empty.
       transaction.Rollback();
-      if (changed == 0) return {TRowOutcome::Gone, {}};
-      return TRowOutcome::SharedBy(changed);
+      return current.Outcome;
     }
+    TpFIBQuery& update = c.pFIBQuery2;
+    update.SetParamAsString("xmldsc", RewriteTags(std::move(current.Text), pass));
+    SetIdParam(update, row);
+    if (run.DbtableIsView) update.SetParamAsString("version", current.Version);
+    update.ExecQuery();
+    if (!run.IdIsUnique || run.DbtableIsView) {
+      // Another connection may have committed a row with the same id since the
+      // read, or (on a view) a change of this row.
+      const long changed = update.RowsAffected();
+      if (changed != 1) {
+        transaction.Rollback();
+        if (changed > 1) return TRowOutcome::SharedBy(changed);
+        if (!run.DbtableIsView) return {TRowOutcome::Gone, {}};
+        if (reads == kMostReads) return ChangedEachTime();
+        continue;  // changed or gone: the next read tells
+      }
+    }
+    transaction.Commit();
+    return {};
   }
-  transaction.Commit();
-  return {};
 }
 
 // The pass's rows in groups. A row changed since its group read it goes into a
@@ -114,8 +125,7 @@ void RunPassInGroups(TConversionComponents& c, TRowFinder& finder, const TConver
           if (++p.Reads < kMostReads)
             again.push_back(p);
           else
-            finish(p.Row, TRowOutcome::LeftBecause(_("another connection changed it each time it was read; a new "
-                                                     "run converts it")));
+            finish(p.Row, ChangedEachTime());
           break;
         case TGroupOutcome::Held:
           if (lastTry)
@@ -195,7 +205,7 @@ void RunPass(TConversionComponents& c, const TConversionPass& pass, TPassPlace p
   if (!run.RoadChosen) ChooseRoad(c, run);
 
   // 2. The rows, one transaction each, counted whatever became of them.
-  TRowFinder finder(c, TRowLock::Lock);
+  TRowFinder finder(c, run.DbtableIsView ? TRowGuard::RecordVersion : TRowGuard::Lock);
   int done = 0;
   if (!run.Groups) {
     // A row another connection holds is tried again once the others are done.

@@ -7,10 +7,11 @@
 // its own and from its version of that moment: through a server in groups
 // (row_groups.h: one read and one block per group, each row's update committed
 // on its own and guarded by the record version it was rewritten from),
-// embedded one by one (found again by its id under a row lock, rewritten,
-// written back, committed) unless a group must carry them (a view, a text
-// column described shorter than its texts: GroupsNeeded). So a row is durable once counted and no edit another
-// connection committed meanwhile is lost. A row that cannot be written back
+// embedded one by one (found again by its id under a row lock, or a view's with
+// its record version, which then guards the update; rewritten, written back,
+// committed) unless a group must carry them (a text column described shorter
+// than its texts: GroupsNeeded). So a row is durable once counted and no edit
+// another connection committed meanwhile is lost. A row that cannot be written back
 // safely (no id, an id shared by several rows, an id or text that cannot be read
 // or given back exactly) is left as it is; one that no row has any more (deleted
 // or renumbered meanwhile) is gone; one another connection holds with an

@@ -16,20 +16,19 @@ bool PrepareWriteBack(TConversionComponents& c) {
   c.pFIBQuery1.SQL.Assign(IdSelectionSql(ConversionPasses().front()));
   c.pFIBQuery1.Prepare();
   c.pFIBQuery1.SQL.Clear();
+  // A view takes no row lock (WITH LOCK needs a table): each of its rows is
+  // guarded by the record version it was rewritten from instead.
+  const bool view = DbtableIsView(c);
   TpFIBTransaction& transaction = c.pFIBTransaction2;
+  // The groups' read says why a view that cannot give its rows' record
+  // versions is refused, by the check as by the run.
+  if (view && !transaction.Active()) TRowGroups(c, kMaxRowsPerGroup).Prepare();
   const bool started = !transaction.Active();
   transaction.SetActive(true);
-  // A view takes no row lock (WITH LOCK needs a table): its rows travel in
-  // groups, each guarded by the record version it was rewritten from, whose
-  // statements are prepared below.
-  const bool view = DbtableIsView(c);
-  if (!view) TRowFinder(c, TRowLock::Lock).Prepare();
-  c.pFIBQuery2.SQL.Assign(RowUpdateSql);
+  TRowFinder(c, view ? TRowGuard::RecordVersion : TRowGuard::Lock).Prepare();
+  c.pFIBQuery2.SQL.Assign(view ? RowUpdateByVersionSql : RowUpdateSql);
   c.pFIBQuery2.Prepare();
   if (started) transaction.Rollback();
-  // So that a view that cannot give its rows' record versions is refused here,
-  // by the check as by the run.
-  if (view && started) TRowGroups(c, kMaxRowsPerGroup).Prepare();
   return view;
 }
 

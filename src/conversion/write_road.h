@@ -2,7 +2,8 @@
 // same for the run and the check, so that whatever would refuse the run refuses
 // the check as well, before any row: a database that can be written to, the
 // first pass's selection, and the statements the run executes for every row (the
-// row's read under its lock and the update by id), prepared in pFIBTransaction2.
+// row's read under its lock, or with its record version for a view, and the
+// update by id), prepared in pFIBTransaction2.
 #pragma once
 
 #include "conversion/components.h"

@@ -29,6 +29,21 @@ void CreateView(const std::string& db) {
   fx::Execute(db, {"insert into base values (1, '<urlsub>1</urlsub>')", "insert into base values (2, 'none')"});
 }
 
+// A view whose texts the connection converts (WIN1251 read under UTF8): the
+// rows cannot travel in groups, and a view takes no row lock either.
+void CreateConvertedView(const std::string& db) {
+  fx::CreateDatabase(db, {"create table base (id integer not null primary key, xmldsc blob sub_type text "
+                          "character set win1251)",
+                          "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
+  fx::Execute(db, {"insert into base values (1, '<urlsub>1</urlsub>')", "insert into base values (2, 'none')"});
+}
+
+TDeploymentSettings Utf8Settings() {
+  TDeploymentSettings s = TestSettings();
+  s.LcCtype = "UTF8";
+  return s;
+}
+
 void CreateReadOnly(const std::string& db) {
   CreateThreeRowDbtable(db);
   ASSERT_EQ(std::system(("gfix -mode read_only '" + db + "'").c_str()), 0);
@@ -67,6 +82,7 @@ TEST(CheckTakesTheRunsRoad, RefusalsOfTheRunRefuseTheCheck) {
       {"read-only database", CreateReadOnly, false, true, &kReadOnly},
       {"a view as dbtable", CreateView, false, false, nullptr},
       {"a view of two tables (no record versions)", CreateJoinViewDbtable, false, true, nullptr},
+      {"a view whose texts the connection converts", CreateConvertedView, false, false, nullptr, Utf8Settings()},
       {"no UPDATE right", CreateWithReader, true, true, nullptr, ReaderSettings()},
   };
   // The reader is the server's user: dropped at the end, whatever happened.

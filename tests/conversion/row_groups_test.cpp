@@ -88,23 +88,26 @@ INSTANTIATE_TEST_SUITE_P(Changes, BetweenReadAndWrite, ::testing::ValuesIn(kBetw
 
 // A trigger refuses row 3 of a group of five: rows 1 and 2 are committed, rows 3
 // to 5 keep their texts, and the run fails with exactly the message the
-// one-by-one road gives for that row, before the counter moves.
+// one-by-one road gives for that row, before the counter moves; on a table, and
+// on a view of it, whose rows take no lock.
 TEST(Groups, TriggerRefusalInTheMiddleStopsTheGroupWithTheOneByOneMessage) {
   if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
-  const std::vector<std::string> ddl{
-      "create exception row_refused 'row 3 is refused'",
-      "create trigger dbtable_refuse for dbtable before update as begin if (new.id = 3) then exception "
-      "row_refused; end"};
-  auto failureOn = [&](const fx::TempDir& dir, TRoad road, TRecordedWindow& window) {
+  auto failureOn = [&](const fx::TempDir& dir, bool view, TRoad road, TRecordedWindow& window) {
     const std::string file = dir.File("db.fdb");
-    fx::CreateDbtable(file);
-    fx::Execute(file, ddl);
-    for (int i = 1; i <= 5; ++i) fx::InsertRow(file, std::to_string(i), "<urlsub>" + std::to_string(i) + "</urlsub>");
+    const std::string table = view ? "base" : "dbtable";
+    fx::CreateDatabase(file, {"create table " + table + " (id integer, xmldsc blob sub_type text)"});
+    if (view) fx::Execute(file, {"create view dbtable (id, xmldsc) as select id, xmldsc from base"});
+    fx::Execute(file, {"create exception row_refused 'row 3 is refused'",
+                       "create trigger refuse for " + table +
+                           " before update as begin if (new.id = 3) then exception row_refused; end"});
+    for (int i = 1; i <= 5; ++i)
+      fx::Execute(file, {"insert into " + table + " values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) +
+                         "</urlsub>')"});
     auto c = MakeComponents();
     c->RowRoad = road;
     const auto e = Thrown<EFIBInterBaseError>([&] { RunOn(fx::ServerName(file), *c, window.Operations()); });
     ExpectAllEnded(*c, file);
-    EXPECT_EQ(fx::Rows(file, "select id, xmldsc from dbtable order by id"),
+    EXPECT_EQ(fx::Rows(file, "select id, xmldsc from " + table + " order by id"),
               (std::vector<fx::Row>{{"1", "<url>1</url>"},
                                     {"2", "<url>2</url>"},
                                     {"3", "<urlsub>3</urlsub>"},
@@ -112,12 +115,15 @@ TEST(Groups, TriggerRefusalInTheMiddleStopsTheGroupWithTheOneByOneMessage) {
                                     {"5", "<urlsub>5</urlsub>"}}));
     return e ? std::string(e->what()) : std::string("no failure");
   };
-  fx::TempDir groupsDir, oneByOneDir;
-  TRecordedWindow groups, oneByOne;
-  const std::string message = failureOn(groupsDir, TRoad::ByConnection, groups);
-  EXPECT_THAT(message, ::testing::HasSubstr("Row 3 is refused."));
-  EXPECT_EQ(message, failureOn(oneByOneDir, TRoad::OneByOne, oneByOne));
-  EXPECT_TRUE(groups.CountersOf("Label5").empty());
+  for (const bool view : {false, true}) {
+    SCOPED_TRACE(view ? "a view" : "a table");
+    fx::TempDir groupsDir, oneByOneDir;
+    TRecordedWindow groups, oneByOne;
+    const std::string message = failureOn(groupsDir, view, TRoad::ByConnection, groups);
+    EXPECT_THAT(message, ::testing::HasSubstr("Row 3 is refused."));
+    EXPECT_EQ(message, failureOn(oneByOneDir, view, TRoad::OneByOne, oneByOne));
+    EXPECT_TRUE(groups.CountersOf("Label5").empty());
+  }
 }
 
 // The largest group the run allows fits the engine's limits on a statement:
@@ -193,11 +199,11 @@ TEST(Groups, StopIsHonouredBetweenGroups) {
 // dbtable a view of another table: no row can be read "with lock", but the
 // record version guards the write; embedded and through the server, in groups
 // as large as the run allows (a view's rows take more of the statement's
-// contexts, and the group is made smaller until its block fits).
-class ViewAsDbtable : public ::testing::TestWithParam<bool> {};
+// contexts, and the group is made smaller until its block fits), and one by one.
+class ViewAsDbtable : public ::testing::TestWithParam<std::tuple<bool, TRoad>> {};
 
 TEST_P(ViewAsDbtable, Converts) {
-  const bool throughServer = GetParam();
+  const auto [throughServer, road] = GetParam();
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
@@ -207,6 +213,7 @@ TEST_P(ViewAsDbtable, Converts) {
                      "insert into base values (2, '<urlsub>2</urlsub><url   >2</url   >')",
                      "insert into base values (3, 'other')"});
   auto c = MakeComponents();
+  c->RowRoad = road;
   c->RowsPerGroup = kMaxRowsPerGroup;
   TRecordedWindow window;
   EXPECT_EQ(FailureOf([&] { RunOn(DatabaseName(file, throughServer), *c, window.Operations()); }), "");
@@ -216,8 +223,12 @@ TEST_P(ViewAsDbtable, Converts) {
             (std::vector<fx::Row>{{"1", "<url>1</url>"}, {"2", "<url>2</url><url>2</url>"}, {"3", "other"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ViewAsDbtable, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "through_the_server" : "embedded"; });
+INSTANTIATE_TEST_SUITE_P(Ways, ViewAsDbtable,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(TRoad::ByConnection, TRoad::OneByOne)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "through_the_server" : "embedded") +
+                                  (std::get<1>(info.param) == TRoad::OneByOne ? "_one_by_one" : "");
+                         });
 
 // A view of two tables (made updatable by its trigger) gives no record version
 // of its rows: no guard is safe, so the run fails before it writes anything,

@@ -109,12 +109,13 @@ Texts ReadTexts(const std::string& database, const std::string& charset = "WIN12
   return texts;
 }
 
-Texts MakeDatabase(const std::string& path, Column column, int rows, size_t size) {
+// Every tenth row's text longSize bytes long, when that is given.
+Texts MakeDatabase(const std::string& path, Column column, int rows, size_t size, size_t longSize = 0) {
   fx::CreateDbtable(path, "integer", column == Column::Blob ? "blob sub_type text" : "varchar(8000)");
   Texts texts;
   fx::Hold loader(path);  // one attachment for all rows
   for (int id = 1; id <= rows; ++id) {
-    texts[id] = MakeText(id, size);
+    texts[id] = MakeText(id, longSize > 0 && id % 10 == 0 ? longSize : size);
     loader.Execute("insert into dbtable (id, xmldsc) values (?, ?)", {std::to_string(id), texts[id]});
   }
   loader.Commit();
@@ -209,6 +210,72 @@ TEST(FaultTest, KilledAtRandomMomentsTwentyTimesInARow) {
   EXPECT_GT(signalled, 10) << "most rounds should end by the kill, not by the run's end";
   FinalRunConvertsTheRest(db, original, dir);
 }
+
+// ---- SIGKILL at an exact point of a group's write ------------------------------------------
+
+// Through the server, with rows in groups of 50 and every tenth text a BLOB of
+// ours: killed right before the second group's block, while the server works
+// on it (a trigger makes one of its rows slow), or after it returned but before
+// the group's transaction commits. Each row's update commits on its own inside
+// the block: the rows of the blocks the server ran are durable and whole, the
+// others untouched, and the next run converts the rest.
+struct TKillPoint {
+  const char* Name;
+  const char* Call;
+  const char* Statement;
+  const char* KillMs;
+  int LeastConverted, MostConverted;  // pass-1 rows converted when the run died
+};
+
+void PrintTo(const TKillPoint& k, std::ostream* os) { *os << k.Name; }
+
+class KilledInAGroup : public ::testing::TestWithParam<TKillPoint> {};
+
+TEST_P(KilledInAGroup, RowsOfTheBlocksRunAreDurableAndWhole) {
+  if (!HavePrivateServer()) GTEST_SKIP() << "needs the private server of scripts/isolated-server.sh";
+  const TKillPoint& point = GetParam();
+  fx::TempDir dir;
+  const std::string file = dir.File("group.fdb");
+  const Texts original = MakeDatabase(file, Column::Blob, 400, 2000, 40000);
+  // Row 184, in the second group of pass 1 (its 92nd row), takes 2 s to update
+  // ('NOW' is read afresh each time, CURRENT_TIMESTAMP once per statement).
+  fx::Execute(file, {"create trigger slow for dbtable before update as declare t timestamp; begin "
+                     "if (new.id = 184) then begin t = cast('NOW' as timestamp); "
+                     "while (datediff(millisecond from t to cast('NOW' as timestamp)) < 2000) do t = t; end end"});
+  Server("start");
+  const std::string db = fx::ServerName(file);
+  const std::string settings = ostconvert::test::WriteSettingsFile(
+      dir.File("fault-client.conf"), std::string("[connection]\nuser_name=SYSDBA\npassword=masterkey\n"
+                                                 "lc_ctype=WIN1251\nsql_role_name=\n[client]\nLibraryName=") +
+                                         FAULT_CLIENT + "\nSQLDialect=3\n");
+  ::chmod(settings.c_str(), 0600);
+  const TChildResult o = WaitForChild(StartChild({{"--settings", settings, db},
+                                                  {{"OSTCONVERT_HOOK_CALL", point.Call},
+                                                   {"OSTCONVERT_HOOK_STATEMENT", point.Statement},
+                                                   {"OSTCONVERT_HOOK_AT", "2"},
+                                                   {"OSTCONVERT_HOOK_KILL_MS", point.KillMs}}},
+                                                 dir.Path()),
+                                      dir.Path());
+  EXPECT_EQ(o.ExitCode, -1) << "the run was not killed: " << o.Err;
+  // The server may still be at the dead run's block: its attachment ends with it.
+  for (int i = 0; i < 600 && fx::OtherAttachmentCount(db) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ExpectWholeRows(db, original);
+  int converted = 0;
+  for (const auto& [id, text] : ReadTexts(db))
+    if (SelectedBy(original.at(id), ostconvert::ConversionPasses()[0]) && text.find("urlsub") == std::string::npos)
+      ++converted;
+  EXPECT_GE(converted, point.LeastConverted);
+  EXPECT_LE(converted, point.MostConverted);
+  FinalRunConvertsTheRest(db, original, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KilledInAGroup,
+    ::testing::Values(TKillPoint{"before_the_block", "isc_dsql_execute", "execute block", "0", 50, 50},
+                      TKillPoint{"while_the_server_runs_it", "isc_dsql_execute", "execute block", "300", 50, 100},
+                      TKillPoint{"before_its_commit", "isc_commit_transaction", "", "0", 100, 100}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- the server stopped mid-run --------------------------------------------------------
 

@@ -7,7 +7,8 @@
 //   process) fails with isc_dsql_cursor_err, an invalid cursor reference, as a
 //   server may answer.
 // - OSTCONVERT_HOOK_CALL=FUNCTION (isc_dsql_execute, which counts isc_dsql_execute2
-//   too, isc_dsql_fetch, isc_open_blob2, isc_get_segment or isc_create_blob2),
+//   too, isc_dsql_fetch, isc_open_blob2, isc_get_segment, isc_create_blob2 or
+//   isc_commit_transaction),
 //   OSTCONVERT_HOOK_STATEMENT=TEXT (optional: only calls on a statement whose text
 //   holds TEXT), OSTCONVERT_HOOK_AT=N
 //   (the N-th such call, from 1), OSTCONVERT_HOOK_DB=NAME, OSTCONVERT_HOOK_SQL=TEXT
@@ -16,15 +17,22 @@
 //   another connection acts at exactly that point of a run. What the statements
 //   fail with goes to OSTCONVERT_HOOK_LOG (a file), "ok" when they succeed; calls
 //   are counted afresh for each new log file.
+// - OSTCONVERT_HOOK_KILL_MS=N (with the above; SQL may then be empty): the
+//   process is killed (SIGKILL) N ms after that call begins, 0 before it; so a
+//   run dies at an exact point, or while the server works on that call.
 #include <dlfcn.h>
 #include <ibase.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,7 +114,9 @@ void RunHookStatements() {
     isc_dsql_execute_immediate(status, &attachment, &transaction, 0, statement.c_str(), 3, nullptr);
     if (failed(statement.c_str())) return;
   }
-  isc_commit_transaction(status, &transaction);
+  // The real commit: this library's own would count as a hooked call.
+  static const auto commit = Real<decltype(&isc_commit_transaction)>("isc_commit_transaction");
+  commit(status, &transaction);
   if (failed("commit")) return;
   isc_detach_database(status, &attachment);
   Log("ok");
@@ -124,7 +134,16 @@ void BeforeCall(const char* function, const isc_stmt_handle* statement) {
     armed = Env("OSTCONVERT_HOOK_LOG");
     calls = 0;
   }
-  if (++calls == std::atol(Env("OSTCONVERT_HOOK_AT").c_str())) RunHookStatements();
+  if (++calls != std::atol(Env("OSTCONVERT_HOOK_AT").c_str())) return;
+  if (!Env("OSTCONVERT_HOOK_SQL").empty()) RunHookStatements();
+  const std::string kill = Env("OSTCONVERT_HOOK_KILL_MS");
+  if (kill.empty()) return;
+  const long ms = std::atol(kill.c_str());
+  if (ms == 0) ::kill(::getpid(), SIGKILL);
+  std::thread([ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::kill(::getpid(), SIGKILL);
+  }).detach();
 }
 
 }  // namespace
@@ -191,6 +210,12 @@ ISC_STATUS ISC_EXPORT isc_create_blob2(ISC_STATUS* status, isc_db_handle* databa
   BeforeCall("isc_create_blob2", nullptr);
   static const auto real = Real<decltype(&isc_create_blob2)>("isc_create_blob2");
   return real(status, database, transaction, blob, id, bpbLength, bpb);
+}
+
+ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction) {
+  BeforeCall("isc_commit_transaction", nullptr);
+  static const auto real = Real<decltype(&isc_commit_transaction)>("isc_commit_transaction");
+  return real(status, transaction);
 }
 
 }  // extern "C"
