@@ -454,6 +454,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, SameIdCommittedMeanwhile,
                            return std::string(std::get<0>(info.param).Name) + "_" + WayName(std::get<1>(info.param));
                          });
 
+// dbtable a view, whose rows take no lock: another connection commits an edit
+// of row 2 between its read and its update, which then finds the row no longer
+// the version it read and reads it again; the edit is converted, not
+// overwritten; or the row is gone by then, and named.
+class ViewRowEditedMeanwhile : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(ViewRowEditedMeanwhile, IsReadAgainNotOverwritten) {
+  const auto [deleted, throughServer] = GetParam();
+  if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
+  fx::TempDir dir;
+  const std::string file = dir.File("db.fdb");
+  fx::CreateDatabase(file, {"create table base (id integer not null primary key, xmldsc blob sub_type text)",
+                            "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
+  for (int i = 1; i <= 3; ++i)
+    fx::Execute(file,
+                {"insert into base values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) + "</urlsub>')"});
+  const std::string db = DatabaseName(file, throughServer);
+  TOtherConnectionAt other(
+      "isc_dsql_execute", "update dbtable", 2, db,
+      deleted ? "delete from base where id = 2" : "update base set xmldsc = '<urlsub>new</urlsub>' where id = 2");
+  auto c = ComponentsOnTheFaultClient();
+  c->RowRoad = TConversionComponents::TRowRoad::OneByOne;
+  TRecordedWindow window;
+  EXPECT_EQ(FailureOf([&] { RunOn(db, *c, window.Operations()); }), deleted ? kRow2Gone : "");
+  EXPECT_EQ(other.Log(), "ok");
+  EXPECT_EQ(window.CountersOf("Label5"), (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  ExpectAllEnded(*c, file);
+  std::vector<fx::Row> rows{{"1", "<url>1</url>"}, {"2", "<url>new</url>"}, {"3", "<url>3</url>"}};
+  if (deleted) rows.erase(rows.begin() + 1);
+  EXPECT_EQ(fx::Rows(file, "select id, xmldsc from base order by id"), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ViewRowEditedMeanwhile, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "deleted_" : "edited_") +
+                                  WayName(std::get<1>(info.param));
+                         });
+
 // Another connection sets a selected row's text to NULL before the row's turn:
 // the row is found holding no text, and stays NULL (written back it would
 // become an empty text); the run goes on and ends "Готово".
