@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 
-#include "conversion/database_name.h"
 #include "conversion/passes.h"
 #include "conversion/run.h"
 #include "conversion/start.h"
@@ -58,24 +56,17 @@ void RunOurs(const std::string& database) {
       },
       [] {},
   };
-  // As ostconvert-cli decides: a file that exists is the file meant.
-  const std::optional<std::string> name = NameForClient(database, true);
-  if (!name) throw ClientError("the benchmark's database file is missing");
-  RunConversionAsNamed(*name, components, window);
+  // As ostconvert-cli names it: a file that exists is the file meant.
+  RunConversion(database, components, window, TServerNames::Allowed);
   if (status != kStatusDone) throw ClientError("our run did not finish");
 }
 
 namespace {
 
-// A pass's total as a server count: its selection's table and condition.
-std::string CountSql(const TConversionPass& pass) {
-  const std::string& sql = pass.SelectionSql;
-  return "select count(*)" + sql.substr(sql.find(" from ")) + "\r\n";
-}
-
 ISC_INT64 CountRows(isc_tr_handle& tr, isc_stmt_handle& st, const TConversionPass& pass) {
   ISC_STATUS_ARRAY status{};
-  const std::string sql = CountSql(pass);
+  // A pass's total as a server count: its selection's table and condition.
+  const std::string sql = PassCountSql(pass);
   Sqlda out(1);
   isc_dsql_prepare(status, &tr, &st, 0, sql.c_str(), SQL_DIALECT_V6, out.get());
   Check(status, "prepare count");

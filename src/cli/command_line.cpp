@@ -216,8 +216,13 @@ TOutcome ConvertOne(const std::string& name, const TOptions& options, const std:
   TCredentialSources sources;
   try {
     TConversionComponents components;
-    const TStartRequest request{
-        name, true, options.SettingsPath, programDirectory, CredentialsFromEnvironment(), &sources, StopSignalArrived};
+    const TStartRequest request{.DatabaseName = name,
+                                .ServerNames = TServerNames::Allowed,
+                                .SettingsPath = options.SettingsPath,
+                                .ProgramDirectory = programDirectory,
+                                .StandIns = CredentialsFromEnvironment(),
+                                .Sources = &sources,
+                                .StopArrived = StopSignalArrived};
     const TWindowOperations operations = window.Operations(StopSignalArrived);
     if (options.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);

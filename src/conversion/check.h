@@ -1,12 +1,13 @@
-// CheckConversion: the dry run of a conversion. It walks the run's steps without
+// CheckConversion: the dry run of a conversion. It takes the run's road without
 // writing: it asks and prepares what the run needs before its first row
-// (PrepareWriteBack, write_road.h: a read-only database, or a statement the
-// engine refuses, fails the check as it would fail the run); then per pass it
-// reads the selection of ids, finds every selected row again by its id as the
-// run does (under its lock, in a transaction of its own) and reads its current
-// text, and counts the rows the run would change and the rows it would leave or
-// find gone, with their reasons. It writes nothing: every transaction is rolled
-// back, then it detaches.
+// (TWriteBack, write_back.h: a read-only database, or a statement the engine
+// refuses, fails the check as it would fail the run); then per pass it reads the
+// selection of ids (selection.h), finds every selected row again by its id as
+// the run does (under its lock, or with its record version on a view, in a
+// transaction of its own) and reads its current text, and counts the rows the
+// run would change and the rows it would leave or find gone, with their
+// reasons. It writes nothing: every transaction is rolled back, then it
+// detaches.
 //
 // The name goes to the client as it is (the caller checks a local file first).
 // stopRequested (may be empty) is asked after each row; true ends the check with

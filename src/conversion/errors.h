@@ -1,5 +1,5 @@
 // The run's own failures, beside the database's (database/errors.h) that it
-// lets through.
+// lets through, and what it makes of the engine's.
 #pragma once
 
 #include <string>
@@ -13,6 +13,14 @@ namespace ostconvert {
 class ERunInterrupted : public Exception {
  public:
   ERunInterrupted() : Exception(_("The run was interrupted.")) {}
+};
+
+// Start pressed again while a run lets messages through: that run owns the
+// components, and the second one touches nothing.
+class ERunInProgress : public Exception {
+ public:
+  explicit ERunInProgress(const std::string& databasePath)
+      : Exception(Subst(_("{1}: a conversion run is already in progress; wait for it to end."), {databasePath})) {}
 };
 
 // The run ended with rows left as they were, or gone; the message says how many
@@ -45,5 +53,22 @@ class EDatabaseReadOnly : public EDatabaseError {
                                "converted. Make it writable with gfix -mode read_write, then convert it."),
                              {databasePath})) {}
 };
+
+// The attachment is gone (shut down, the server stopped, the network lost): no
+// fault of the row at hand, so a run fails rather than leave every later row.
+inline bool IsConnectionLost(const EFIBInterBaseError& e) {
+  for (long code : {isc_att_shutdown, isc_shutdown, isc_network_error, isc_lost_db_connection, isc_conn_lost,
+                    isc_net_read_err, isc_net_write_err})
+    if (e.HasErrorCode(code)) return true;
+  return false;
+}
+
+// Another transaction holds the row with a change not yet committed (the no-wait
+// transaction's lock conflict).
+inline bool IsLockConflict(const EFIBInterBaseError& e) {
+  for (long code : {isc_lock_conflict, isc_deadlock, isc_update_conflict})
+    if (e.HasErrorCode(code)) return true;
+  return false;
+}
 
 }  // namespace ostconvert

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/selected_rows.h"
+#include "conversion/selection.h"
 
 namespace ostconvert {
 

@@ -1,6 +1,5 @@
 #include "conversion/start.h"
 
-#include "conversion/database_name.h"
 #include "conversion/stop_guard.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
@@ -13,12 +12,8 @@ namespace {
 // std::nullopt once the missing-file box is shown.
 std::optional<std::string> Prepare(const TStartRequest& request, TConversionComponents& c,
                                    const TWindowOperations& window) {
-  std::optional<std::string> name = NameForClient(request.DatabaseName, request.ServerNamesAllowed);
-  if (!name) {
-    window.ShowMissingFileBox();
-    return std::nullopt;
-  }
-  LoadSettingsInto(request, c.pFIBDatabase1);
+  std::optional<std::string> name = ClientNameOrMissingBox(request.DatabaseName, request.ServerNames, window);
+  if (name) LoadSettingsInto(request, c.pFIBDatabase1);
   return name;
 }
 
@@ -39,7 +34,7 @@ auto Guarded(const TStartRequest& request, TConversionComponents& c, F work) {
 
 void StartConversion(const TStartRequest& request, TConversionComponents& c, const TWindowOperations& window) {
   if (const std::optional<std::string> name = Prepare(request, c, window))
-    Guarded(request, c, [&] { RunConversionAsNamed(*name, c, window); });
+    Guarded(request, c, [&] { RunConversion(*name, c, window, TServerNames::Allowed); });
 }
 
 std::optional<TConversionCheck> StartCheck(const TStartRequest& request, TConversionComponents& c,

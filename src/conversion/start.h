@@ -17,10 +17,10 @@
 namespace ostconvert {
 
 struct TStartRequest {
-  std::string DatabaseName;         // the file field's name, or a command line's argument
-  bool ServerNamesAllowed = false;  // the command line's: "host:path" goes to the client as it is
-  std::string SettingsPath;         // the file the user named; "" for the usual places
-  std::string ProgramDirectory;     // where the settings and a relative client library are looked for
+  std::string DatabaseName;                             // the file field's name, or a command line's argument
+  TServerNames ServerNames = TServerNames::NotAllowed;  // the command line's are Allowed
+  std::string SettingsPath;                             // the file the user named; "" for the usual places
+  std::string ProgramDirectory;  // where the settings and a relative client library are looked for
   // The command line's ISC_USER and ISC_PASSWORD. With both, and no settings file
   // in any of the usual places, the built-in defaults serve for the rest.
   TCredentials StandIns;

@@ -16,7 +16,7 @@
 #include <regex>
 #include <tuple>
 
-#include "conversion/row_groups.h"
+#include "conversion/write_back.h"
 #include "platform/os.h"
 #include "support/child_process.h"
 #include "support/engine_support.h"

@@ -23,19 +23,12 @@ const std::string kReadOnly =
     "Form1.pFIBDatabase1: the database is read-only, so nothing can be written to it and no row is converted. Make "
     "it writable with gfix -mode read_write, then convert it.";
 
-void CreateView(const std::string& db) {
-  fx::CreateDatabase(db, {"create table base (id integer not null primary key, xmldsc blob sub_type text)",
-                          "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
-  fx::Execute(db, {"insert into base values (1, '<urlsub>1</urlsub>')", "insert into base values (2, 'none')"});
-}
+void CreateView(const std::string& db) { CreateViewDbtable(db, {{1, "<urlsub>1</urlsub>"}, {2, "none"}}); }
 
 // A view whose texts the connection converts (WIN1251 read under UTF8): the
 // rows cannot travel in groups, and a view takes no row lock either.
 void CreateConvertedView(const std::string& db) {
-  fx::CreateDatabase(db, {"create table base (id integer not null primary key, xmldsc blob sub_type text "
-                          "character set win1251)",
-                          "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
-  fx::Execute(db, {"insert into base values (1, '<urlsub>1</urlsub>')", "insert into base values (2, 'none')"});
+  CreateViewDbtable(db, {{1, "<urlsub>1</urlsub>"}, {2, "none"}}, "win1251");
 }
 
 TDeploymentSettings Utf8Settings() {

@@ -80,7 +80,8 @@ TEST_F(ThroughServer, WrongPasswordGetsTheServersWholeMessage) {
   settings.Password = "wrongpass";
   auto c = MakeComponents(settings);
   TRecordedWindow window;
-  const std::string message = FailureOf([&] { RunConversionAsNamed(fx::ServerName(db), *c, window.Operations()); });
+  const std::string message =
+      FailureOf([&] { RunConversion(fx::ServerName(db), *c, window.Operations(), TServerNames::Allowed); });
   EXPECT_EQ(message,
             "Form1.pFIBDatabase1:\r\n"
             "Unsuccessful execution caused by a system error that precludes successful execution of subsequent "

@@ -11,6 +11,16 @@ void CreateThreeRowDbtable(const std::string& path) {
   fx::InsertRow(path, "3", "<urlsub>3</urlsub>");
 }
 
+void CreateViewDbtable(const std::string& path, const std::vector<std::pair<int, std::string>>& rows,
+                       const std::string& charset) {
+  fx::CreateDatabase(path, {"create table base (id integer not null primary key, xmldsc blob sub_type text" +
+                                (charset.empty() ? "" : " character set " + charset) + ")",
+                            "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
+  fx::Hold loader(path);
+  for (const auto& [id, text] : rows) loader.Execute("insert into base values (?, ?)", {std::to_string(id), text});
+  loader.Commit();
+}
+
 void CreateJoinViewDbtable(const std::string& path) {
   fx::CreateDatabase(path, {"create table a (id integer not null primary key, k integer)",
                             "create table b (k integer not null primary key, xmldsc blob sub_type text)",
@@ -49,10 +59,7 @@ std::string DatabaseName(const std::string& file, bool throughServer) {
 }
 
 void RunOn(const std::string& database, TConversionComponents& c, const TWindowOperations& window) {
-  if (HasServerPart(database))
-    RunConversionAsNamed(database, c, window);
-  else
-    RunConversion(database, c, window);
+  RunConversion(database, c, window, TServerNames::Allowed);
 }
 
 }  // namespace ostconvert::test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fixture.h"
 #include "support/run_support.h"
@@ -19,6 +21,11 @@ namespace fx = ostconvert::fixture;
 // dbtable with rows 1..3: "<urlsub>1</urlsub>", "<urlsub>2</urlsub><url   >2</url   >",
 // "<urlsub>3</urlsub>": three rows for the first pass, one for the second.
 void CreateThreeRowDbtable(const std::string& path);
+
+// dbtable a view of one table, base (id integer primary key, xmldsc a text
+// BLOB of charset), holding these rows (id, text).
+void CreateViewDbtable(const std::string& path, const std::vector<std::pair<int, std::string>>& rows,
+                       const std::string& charset = "");
 
 // dbtable a view of two tables (a: id, k; b: k, xmldsc), made updatable by its
 // trigger, which gives no record version of its rows; row 1 "<urlsub>1</urlsub>".
@@ -35,8 +42,7 @@ void ExpectAllEnded(TConversionComponents& c, const std::string& db);
 // The database of a test that runs embedded or through the loopback server:
 // the file, or its name through the server.
 std::string DatabaseName(const std::string& file, bool throughServer);
-// The run on such a name: RunConversion on a file, RunConversionAsNamed on a
-// name with a server part.
+// The run on such a name, with its server part when it has one.
 void RunOn(const std::string& database, TConversionComponents& c, const TWindowOperations& window);
 
 // A settings file of this text, test.conf in dir; returns its path.

@@ -1,6 +1,9 @@
-// TSelectedRows: one pass's selection, in order, as the run needs it to find each
-// row again by its id. Nothing else of a row is kept: its text is read anew, in
-// the row's own transaction, when the row's turn comes.
+// A pass's selection: every id the pass will take, read whole before the first
+// row is written (so that the pass's total is exact), for the run and the check.
+//
+// TSelectedRows keeps it in order, as the write-back needs it to find each row
+// again by its id. Nothing else of a row is kept: its text is read anew, in the
+// row's own transaction, when the row's turn comes.
 //
 // Each row is one record in a chunk of bytes: a head byte (NULL id, floating-point
 // id, left), the id's text with its length, a floating-point id's 8 bytes, and for
@@ -8,8 +11,12 @@
 // integer id of d digits takes 2 + d bytes.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "conversion/components.h"
+#include "conversion/passes.h"
 
 namespace ostconvert {
 
@@ -44,5 +51,13 @@ class TSelectedRows {
   std::vector<std::vector<char>> chunks_;
   int count_ = 0;
 };
+
+// The pass's selection of ids (pFIBQuery1 in pFIBTransaction1, started when
+// inactive), read whole; the cursor is closed after. executed is called once the
+// statement is executed, before the first fetch; betweenRows after each row.
+// Either may throw to end the reading (a stop). A fetch that fails but for a
+// lost connection fails with ESelectionNotRead.
+TSelectedRows ReadSelection(TConversionComponents& c, const TConversionPass& pass,
+                            const std::function<void()>& executed, const std::function<void()>& betweenRows);
 
 }  // namespace ostconvert

@@ -5,13 +5,12 @@
 // it, with the one-by-one road's message; a shared id is left and named; a stop
 // ends the run between groups; a view, texts of every length and a VARCHAR that
 // the connection describes shorter than its texts all convert.
-#include "conversion/row_groups.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "conversion/write_back.h"
 #include "database/errors.h"
 #include "support/engine_support.h"
 #include "support/other_connection.h"
@@ -207,11 +206,7 @@ TEST_P(ViewAsDbtable, Converts) {
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  fx::CreateDatabase(file, {"create table base (id integer not null primary key, xmldsc blob sub_type text)",
-                            "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
-  fx::Execute(file, {"insert into base values (1, '<urlsub>1</urlsub>')",
-                     "insert into base values (2, '<urlsub>2</urlsub><url   >2</url   >')",
-                     "insert into base values (3, 'other')"});
+  CreateViewDbtable(file, {{1, "<urlsub>1</urlsub>"}, {2, "<urlsub>2</urlsub><url   >2</url   >"}, {3, "other"}});
   auto c = MakeComponents();
   c->RowRoad = road;
   c->RowsPerGroup = kMaxRowsPerGroup;

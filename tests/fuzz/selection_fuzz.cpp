@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/selected_rows.h"
+#include "conversion/selection.h"
 #include "fuzz_support.h"
 
 namespace ostconvert::fuzz {

@@ -1,6 +1,6 @@
 // The selection buffer gives back every row as it was added, in order, across
 // chunk boundaries and for lengths whose prefix takes several bytes.
-#include "conversion/selected_rows.h"
+#include "conversion/selection.h"
 
 #include <gtest/gtest.h>
 

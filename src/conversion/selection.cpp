@@ -1,7 +1,11 @@
-#include "conversion/selected_rows.h"
+#include "conversion/selection.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "conversion/errors.h"
+#include "conversion/rows_left.h"
+#include "platform/translation.h"
 
 namespace ostconvert {
 
@@ -64,6 +68,58 @@ TSelectedRow TSelectedRows::Next(const char*& p) {
   }
   if ((head & kLeft) != 0) row.LeftBecause = GetBytes(p);
   return row;
+}
+
+namespace {
+
+// The row at the cursor: its id, or why it cannot be found again.
+TSelectedRow CurrentRow(TpFIBQuery& select, int idColumn, std::string& id, std::string& reason) {
+  TSelectedRow row;
+  row.IdNull = select.FieldIsNull(idColumn);
+  try {
+    if (!row.IdNull) id = select.FieldAsString(idColumn);
+    if (row.IdNull) {
+      row.LeftBecause = _("it cannot be found again");
+    } else if (select.FieldIsFloatingPoint(idColumn)) {
+      row.IdIsDouble = true;
+      row.IdDouble = select.FieldAsDouble(idColumn);
+    } else if (!select.FieldHasExactText(idColumn)) {
+      row.LeftBecause = _("the id has no text that finds exactly this row again");
+    }
+    row.Id = id;
+  } catch (const ERowNotWritable& e) {
+    // The id cannot be read exactly.
+    reason = Reason(e.what());
+    row.Id = id.empty() ? std::string_view("?") : std::string_view(id);
+    row.LeftBecause = reason;
+  }
+  return row;
+}
+
+}  // namespace
+
+TSelectedRows ReadSelection(TConversionComponents& c, const TConversionPass& pass,
+                            const std::function<void()>& executed, const std::function<void()>& betweenRows) {
+  TpFIBQuery& select = c.pFIBQuery1;
+  c.pFIBTransaction1.SetActive(true);
+  select.SQL.Assign(IdSelectionSql(pass));
+  select.ExecQuery();
+  if (executed) executed();
+  TSelectedRows rows;
+  const int idColumn = select.Eof() ? 0 : select.FieldIndex("ID");
+  while (!select.Eof()) {
+    std::string id, reason;
+    rows.Add(CurrentRow(select, idColumn, id, reason));
+    if (betweenRows) betweenRows();
+    try {
+      select.Next();
+    } catch (const EFIBInterBaseError& e) {
+      if (IsConnectionLost(e)) throw;
+      throw ESelectionNotRead(e);
+    }
+  }
+  select.Close();
+  return rows;
 }
 
 }  // namespace ostconvert

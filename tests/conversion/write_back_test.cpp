@@ -4,7 +4,7 @@
 // ERowsLeft; a row changed by another connection meanwhile is written from its
 // current version, or named when it is gone; every id type finds its row again;
 // a stop request ends the run cleanly.
-#include "conversion/row_steps.h"
+#include "conversion/write_back.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -465,11 +465,7 @@ TEST_P(ViewRowEditedMeanwhile, IsReadAgainNotOverwritten) {
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
-  fx::CreateDatabase(file, {"create table base (id integer not null primary key, xmldsc blob sub_type text)",
-                            "create view dbtable (id, xmldsc) as select id, xmldsc from base"});
-  for (int i = 1; i <= 3; ++i)
-    fx::Execute(file,
-                {"insert into base values (" + std::to_string(i) + ", '<urlsub>" + std::to_string(i) + "</urlsub>')"});
+  CreateViewDbtable(file, {{1, "<urlsub>1</urlsub>"}, {2, "<urlsub>2</urlsub>"}, {3, "<urlsub>3</urlsub>"}});
   const std::string db = DatabaseName(file, throughServer);
   TOtherConnectionAt other(
       "isc_dsql_execute", "update dbtable", 2, db,
