@@ -173,7 +173,7 @@ std::vector<TGroupOutcome> TRowGroups::Convert(const std::vector<TSelectedRow>& 
       if (!read.FieldIsNull(2)) {
         f.Text = read.FieldAsString(2);  // a converted BLOB's text read here
       } else if (text_ == TGroupText::InlineOrBlob && !read.FieldIsNull(3)) {
-        f.Text = read.ReadColumnBlob(3, read.FieldBlobId(3));  // a long text
+        f.Text = read.FieldAsString(3);  // a long text
       } else {
         f.TextNull = true;
       }
