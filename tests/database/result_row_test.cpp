@@ -25,7 +25,7 @@ class ResultRow : public Connection {
 };
 
 TEST_F(ResultRow, ColumnsAreFoundByNameInAnyCase) {
-  TpFIBQuery& q = Select("select id, xmldsc as \"Text\", cast(null as varchar(5)) as nothing from dbtable");
+  TpFIBQuery& q = Select("select id, xmldsc as \"Text\", cast(null as integer) as nothing from dbtable");
   EXPECT_EQ(q.FieldIndex("ID"), 0);
   EXPECT_EQ(q.FieldIndex("text"), 1);
   EXPECT_EQ(q.FieldAsString("TEXT"), "old");
@@ -68,7 +68,7 @@ TEST_F(ResultRow, EachTypeTellsHowItsValueReadsBack) {
 
 TEST_F(ResultRow, FloatingPointValuesReadAsTheirBits) {
   TpFIBQuery& q = Select("select cast(0.1 as float), cast(0.1 as double precision), 1 from rdb$database");
-  EXPECT_EQ(q.FieldAsDouble(0), static_cast<double>(0.1f));  // FLOAT widened, not read again as 0.1
+  EXPECT_EQ(q.FieldAsDouble(0), static_cast<double>(0.1f));  // the float's own value, widened
   EXPECT_EQ(q.FieldAsDouble(1), 0.1);
   EXPECT_EQ(FailureOf([&] { q.FieldAsDouble(2); }), "Form1.pFIBQuery1: the field is no floating-point number.");
 }
