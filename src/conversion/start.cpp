@@ -54,12 +54,12 @@ void ApplyDeploymentSettings(const TDeploymentSettings& settings, const std::str
 
 TDeploymentSettings LoadSettingsInto(const TStartRequest& request, TpFIBDatabase& database) {
   const std::vector<std::string> places = SettingsFilePlaces(request.ProgramDirectory);
-  const std::optional<std::string> found = FirstSettingsFile(request.SettingsPath, places);
-  const TDeploymentSettings settings =
-      !found && request.StandIns.Complete()
-          ? BuiltInDeploymentSettings(request.StandIns, request.Sources)
-          : LoadDeploymentSettings(found ? *found : ChooseSettingsFile(request.SettingsPath, places), request.StandIns,
-                                   request.Sources);
+  // With complete stand-ins no file is needed; without, finding none fails.
+  const std::optional<std::string> file = request.StandIns.Complete()
+                                              ? FirstSettingsFile(request.SettingsPath, places)
+                                              : ChooseSettingsFile(request.SettingsPath, places);
+  const TDeploymentSettings settings = file ? LoadDeploymentSettings(*file, request.StandIns, request.Sources)
+                                            : BuiltInDeploymentSettings(request.StandIns, request.Sources);
   ApplyDeploymentSettings(settings, request.ProgramDirectory, database);
   return settings;
 }

@@ -20,7 +20,9 @@ class EFIBError : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
-// A check of our own components failed (one fixed text).
+// A check of our own components failed: a call in the wrong state, or a name or
+// a value they do not know. The message says which, mostly headed by the
+// component's name path.
 class EFIBClientError : public EFIBError {
  public:
   using EFIBError::EFIBError;

@@ -2,12 +2,14 @@
 //
 // Open attaches with the block built from DBParams, loads the client library named
 // by LibraryName on first use, and lowers the dialect to the database's own. Close
-// ends every registered transaction by its TimeoutAction (rollback here), releases
-// every registered statement and detaches; a connection found lost is dropped
-// silently. CloseForced ends the same things, always by rollback and ignoring
-// every failure: afterwards nothing is open, whatever the server said. The
-// destructor and the clean-up after a failed run use it. Open leaves nothing
-// attached when it fails, so Connected() is true only after a whole Open.
+// ends every registered transaction by its TimeoutAction (rollback here; a failed
+// ending is not reported), releases every registered statement (a failure there is
+// raised before the detach, and the connection stays open) and detaches; a
+// connection found lost is dropped silently. CloseForced ends the same things,
+// always by rollback and ignoring every failure: afterwards none of them holds a
+// handle, whatever the server said. The destructor and the clean-up after a
+// failed run use it. Open leaves nothing attached when it fails, so Connected()
+// is true only after a whole Open.
 //
 // Lifetime: statements end before their transactions, transactions before the
 // connection. The components keep one another by reference: destroy a statement

@@ -1,6 +1,5 @@
 #include "database/fib_query.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "database/blob.h"
@@ -12,23 +11,10 @@
 #include "database/sql_params.h"
 #include "database/sqlda.h"
 #include "database/status_vector.h"
-#include "platform/translation.h"
 
 namespace ostconvert {
 
-namespace {
-
 constexpr size_t kMaxTextParameter = 32767;  // longer texts travel as a BLOB
-bool SameNameIgnoringCase(const char* a, size_t aLength, const std::string& b) {
-  if (aLength != b.size()) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // ---- text -------------------------------------------------------------------
 
@@ -136,8 +122,8 @@ void TpFIBQuery::PrepareAllocated() {
 
 // The parameters' types, asked for as statement information. It is the answer
 // isc_dsql_describe_bind gives, at a fraction of its cost in the embedded engine.
-// False when
-// the reply is not the expected one; the caller then describes the usual way.
+// False when the reply is not the expected one; the caller then describes the
+// usual way.
 bool TpFIBQuery::DescribeParamsByInfo() {
   const TFbClient& client = database_.Client();
   const char items[] = {isc_info_sql_bind,   isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
@@ -167,51 +153,32 @@ bool TpFIBQuery::DescribeParamsByInfo() {
 void TpFIBQuery::DescribeColumns() {
   const TFbClient& client = database_.Client();
   TStatusVector status;
-  out_ = std::make_unique<TSqlda>(8);
-  client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+  auto out = std::make_unique<TSqlda>(8);
+  client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out->Get());
   status.RaiseIfFailed(client, NamePath());
-  if (out_->Get()->sqld > out_->Get()->sqln) {
-    out_ = std::make_unique<TSqlda>(out_->Get()->sqld);
-    client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+  if (out->Get()->sqld > out->Get()->sqln) {
+    out = std::make_unique<TSqlda>(out->Get()->sqld);
+    client.isc_dsql_describe(status.Data(), &handle_, SQLDA_VERSION1, out->Get());
     status.RaiseIfFailed(client, NamePath());
   }
-  FindConvertedColumns();
-
-  XSQLDA* da = out_->Get();
-  const TColumnLayout layout = LayOutColumns(*da);
-  coerced_ = layout.Coerced;
-  rowBuffer_.assign(layout.Size + 8, 0);
-  nullFlags_.assign(static_cast<size_t>(da->sqld), 0);
-  for (short i = 0; i < da->sqld; ++i) {
-    da->sqlvar[i].sqldata = rowBuffer_.data() + layout.Offsets[static_cast<size_t>(i)];
-    da->sqlvar[i].sqlind = &nullFlags_[static_cast<size_t>(i)];
-    da->sqlvar[i].sqltype = static_cast<short>(da->sqlvar[i].sqltype | 1);  // always report NULLs
-  }
+  std::vector<TColumnConversion> conversions = ColumnConversions(*out->Get());
+  row_.Describe(std::move(out), std::move(conversions));
 }
 
-// Marks the columns whose text the server converts, and those whose conversion
-// may turn bytes into NUL, so that a read can refuse a text in which a NUL may
-// stand for a lost byte (see column_charset.h). A text that the connection's set
-// cannot carry at all fails the fetch itself.
-void TpFIBQuery::FindConvertedColumns() {
-  XSQLDA* da = out_->Get();
-  conversions_.assign(static_cast<size_t>(da->sqld), TColumnConversion{});
-  for (short i = 0; i < da->sqld; ++i) {
-    const XSQLVAR& column = da->sqlvar[i];
-    conversions_[static_cast<size_t>(i)] = ColumnConversion(DeliveredCharacterSet(column), [&] {
+// Which columns' text the server converts, and whose conversion may turn bytes
+// into NUL, so that a read can refuse a text in which a NUL may stand for a lost
+// byte (see column_charset.h). A text that the connection's set cannot carry at
+// all fails the fetch itself.
+std::vector<TColumnConversion> TpFIBQuery::ColumnConversions(const XSQLDA& columns) {
+  std::vector<TColumnConversion> conversions(static_cast<size_t>(columns.sqld));
+  for (short i = 0; i < columns.sqld; ++i) {
+    const XSQLVAR& column = columns.sqlvar[i];
+    conversions[static_cast<size_t>(i)] = ColumnConversion(DeliveredCharacterSet(column), [&] {
       return StoredCharacterSet(database_.Client(), database_.Handle(), transaction_.Handle(),
                                 static_cast<unsigned short>(database_.CurrentDialect()), column, NamePath());
     });
   }
-}
-
-void TpFIBQuery::CheckReadExactly(int column, const std::string& name, const std::string& text) const {
-  const std::string& charset = conversions_[static_cast<size_t>(column)].LossyCharset;
-  if (charset.empty() || text.find('\0') == std::string::npos) return;
-  throw ERowNotWritable(
-      Subst(_("{1}: Field \"{2}\" cannot be read exactly through the connection's character set: bytes that {3} "
-              "leaves undefined arrive as NUL (lc_ctype {3} or NONE reads the column as stored)."),
-            {NamePath(), name, charset}));
+  return conversions;
 }
 
 ISC_QUAD TpFIBQuery::WriteBlob(const std::string& text) {
@@ -272,10 +239,6 @@ void TpFIBQuery::BindParam(short i, TBoundParams& bound) {
   }
 }
 
-void TpFIBQuery::ExecQuery() { Execute(false); }
-
-bool TpFIBQuery::ExecQueryForOneRow() { return Execute(true); }
-
 bool TpFIBQuery::Execute(bool oneRow) {
   Prepare();
   singleRow_ = false;
@@ -291,7 +254,7 @@ bool TpFIBQuery::Execute(bool oneRow) {
   if (oneRow) {
     if (!selection) throw EFIBClientError(NamePath() + ": the statement is no selection.");
     const ISC_STATUS result =
-        client.isc_dsql_execute2(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in, out_->Get());
+        client.isc_dsql_execute2(status.Data(), transaction_.Handle(), &handle_, SQLDA_VERSION1, in, row_.Columns());
     // No row: 100, or (for a selection "with lock") the engine's end of stream.
     if (result == 100 || status.HasErrorCode(isc_stream_eof)) return false;
     status.RaiseIfFailed(client, NamePath());
@@ -315,7 +278,7 @@ void TpFIBQuery::Next() {
   if (Eof()) return;
   const TFbClient& client = database_.Client();
   TStatusVector status;
-  const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &handle_, SQLDA_VERSION1, out_->Get());
+  const ISC_STATUS result = client.isc_dsql_fetch(status.Data(), &handle_, SQLDA_VERSION1, row_.Columns());
   if (result == 0) return;
   if (result == 100) {
     eof_ = true;
@@ -353,7 +316,7 @@ void TpFIBQuery::FreeHandle() {
   database_.Client().isc_dsql_free_statement(status.Data(), &handle_, DSQL_drop);
   handle_ = 0;
   in_.reset();
-  out_.reset();
+  row_.Forget();
   if (status.Failed() && !status.HasErrorCode(isc_bad_stmt_handle)) status.Raise(database_.Client(), NamePath());
 }
 
@@ -363,124 +326,10 @@ void TpFIBQuery::ForgetHandle() noexcept {
   cursorOpen_ = false;
   eof_ = true;
   in_.reset();
-  out_.reset();
+  row_.Forget();
 }
 
-// ---- values -----------------------------------------------------------------
-
-int TpFIBQuery::FieldIndex(const std::string& name) {
-  if (HasCurrentRow()) {
-    XSQLDA* da = out_->Get();
-    for (short i = 0; i < da->sqld; ++i)
-      if (SameNameIgnoringCase(da->sqlvar[i].aliasname, static_cast<size_t>(da->sqlvar[i].aliasname_length), name))
-        return i;
-    throw EFIBClientError(NamePath() + ": Field \"" + name + "\" not found.");
-  }
-  throw EFIBClientError(NamePath() + ": there is no current row to read \"" + name + "\" from.");
-}
-
-const XSQLVAR& TpFIBQuery::CurrentColumn(int index) {
-  if (!HasCurrentRow()) throw EFIBClientError(NamePath() + ": there is no current row to read a column from.");
-  if (index < 0 || index >= out_->Get()->sqld) throw EFIBClientError(NamePath() + ": Field index out of range.");
-  return out_->Get()->sqlvar[index];
-}
-
-bool TpFIBQuery::HasCurrentRow() const { return out_ && ((cursorOpen_ && !eof_) || singleRow_); }
-
-const XSQLVAR& TpFIBQuery::DescribedColumn(int index) const {
-  if (!out_ || index < 0 || index >= out_->Get()->sqld)
-    throw EFIBClientError(NamePath() + ": Field index out of range.");
-  return out_->Get()->sqlvar[index];
-}
-
-bool TpFIBQuery::FieldIsConverted(int index) const {
-  DescribedColumn(index);
-  return conversions_[static_cast<size_t>(index)].Converted;
-}
-
-bool TpFIBQuery::FieldIsNull(const std::string& name) { return FieldIsNull(FieldIndex(name)); }
-
-bool TpFIBQuery::FieldIsNull(int index) {
-  CurrentColumn(index);
-  return nullFlags_[static_cast<size_t>(index)] < 0;
-}
-
-bool TpFIBQuery::FieldIsBlob(int index) { return (DescribedColumn(index).sqltype & ~1) == SQL_BLOB; }
-
-int TpFIBQuery::FieldByteLength(int index) const { return DescribedColumn(index).sqllen; }
-
-bool TpFIBQuery::FieldIsInteger(int index) const {
-  const XSQLVAR& v = DescribedColumn(index);
-  const int type = v.sqltype & ~1;
-  return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && v.sqlscale == 0;
-}
-
-ISC_QUAD TpFIBQuery::FieldBlobId(int index) {
-  const XSQLVAR& v = CurrentColumn(index);
-  if ((v.sqltype & ~1) != SQL_BLOB) throw EFIBClientError(NamePath() + ": the field is no BLOB.");
-  ISC_QUAD id;
-  std::memcpy(&id, v.sqldata, sizeof id);
-  return id;
-}
-
-bool TpFIBQuery::FieldHasExactText(int index) {
-  const XSQLVAR& v = CurrentColumn(index);
-  if (coerced_[static_cast<size_t>(index)]) return false;
-  // The server's text-to-double conversion is not correctly rounded (it reads
-  // "1.4285714285714284e-201" as a neighbour of that double and refuses 4.45e-308),
-  // so no text is sure to give a floating-point value back.
-  const int type = v.sqltype & ~1;
-  return type != SQL_DOUBLE && type != SQL_FLOAT;
-}
-
-bool TpFIBQuery::FieldIsFloatingPoint(int index) {
-  const int type = CurrentColumn(index).sqltype & ~1;
-  return type == SQL_DOUBLE || type == SQL_FLOAT;
-}
-
-double TpFIBQuery::FieldAsDouble(int index) {
-  const XSQLVAR& v = CurrentColumn(index);
-  if ((v.sqltype & ~1) == SQL_DOUBLE) {
-    double value;
-    std::memcpy(&value, v.sqldata, sizeof value);
-    return value;
-  }
-  if ((v.sqltype & ~1) == SQL_FLOAT) {
-    float value;
-    std::memcpy(&value, v.sqldata, sizeof value);
-    return value;
-  }
-  throw EFIBClientError(NamePath() + ": the field is no floating-point number.");
-}
-
-std::string TpFIBQuery::FieldAsString(const std::string& name) { return FieldAsString(FieldIndex(name)); }
-
-std::string TpFIBQuery::FieldAsString(int i) {
-  const XSQLVAR& v = CurrentColumn(i);
-  if (nullFlags_[static_cast<size_t>(i)] < 0) return std::string();
-  const std::string name(v.aliasname, static_cast<size_t>(v.aliasname_length));
-  if ((v.sqltype & ~1) == SQL_BLOB) {
-    ISC_QUAD id;
-    std::memcpy(&id, v.sqldata, sizeof id);
-    std::string text = ReadBlob(id);
-    CheckReadExactly(i, name, text);
-    return text;
-  }
-  std::optional<std::string> text = ValueText(v);
-  if (!text) throw EFIBClientError(NamePath() + ": Field \"" + name + "\" has a type that cannot be read as text.");
-  const int type = v.sqltype & ~1;
-  if (type == SQL_TEXT || type == SQL_VARYING) CheckReadExactly(i, name, *text);
-  return std::move(*text);
-}
-
-std::string TpFIBQuery::ReadColumnBlob(int index, const ISC_QUAD& id) {
-  if (!out_ || index < 0 || index >= out_->Get()->sqld)
-    throw EFIBClientError(NamePath() + ": Field index out of range.");
-  const XSQLVAR& v = out_->Get()->sqlvar[index];
-  std::string text = ReadBlob(id);
-  CheckReadExactly(index, std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)), text);
-  return text;
-}
+// ---- counts, BLOBs and parameters --------------------------------------------
 
 long TpFIBQuery::RowsAffected() {
   if (!Prepared()) throw EFIBClientError(NamePath() + ": the statement is not prepared.");
@@ -507,7 +356,7 @@ long TpFIBQuery::RowsAffected() {
   }
 }
 
-std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) {
+std::string TpFIBQuery::ReadBlob(const ISC_QUAD& id) const {
   return TBlob::Open(database_.Client(), database_.Handle(), transaction_.Handle(), id, NamePath()).Read();
 }
 
@@ -524,7 +373,7 @@ void TpFIBQuery::SetParamAsDouble(const std::string& name, double value) {
 void TpFIBQuery::SetParamIsNull(const std::string& name) {
   bool found = false;
   for (TParam& param : params_) {
-    if (!SameNameIgnoringCase(param.Name.data(), param.Name.size(), name)) continue;
+    if (!SameNameIgnoringCase(param.Name, name)) continue;
     param.Assigned = false;
     param.Value.clear();
     found = true;
@@ -535,7 +384,7 @@ void TpFIBQuery::SetParamIsNull(const std::string& name) {
 void TpFIBQuery::AssignParam(const std::string& name, std::string value, bool asDouble) {
   TParam* last = nullptr;
   for (TParam& param : params_) {
-    if (!SameNameIgnoringCase(param.Name.data(), param.Name.size(), name)) continue;
+    if (!SameNameIgnoringCase(param.Name, name)) continue;
     if (last != nullptr) last->Value = value;
     last = &param;
     param.Assigned = true;

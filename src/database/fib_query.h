@@ -5,11 +5,8 @@
 // passes the parameters (as text up to 32,767 bytes, for a BLOB parameter too; a
 // BLOB is created for a longer one) and executes; a selection then stands on its
 // first row. A prepared statement stays prepared across transactions.
-// Columns read as text (NULL as empty, BLOBs whole), as the server delivers them in
-// the connection's character set; a text that the engine may have changed on the
-// way (see FieldAsString) is refused with ERowNotWritable rather than passed on.
-// Numbers, dates and times read as texts the server converts back to exactly the
-// stored value. Parameters reach the server in the connection's character set, the
+// The current row reads through the statement's TResultRow (result_row.h), in the
+// connection's character set; parameters reach the server in that set too, the
 // inverse of that reading. Nothing here starts, commits or ends a transaction.
 #pragma once
 
@@ -23,6 +20,7 @@
 
 #include "database/column_charset.h"
 #include "database/component.h"
+#include "database/result_row.h"
 
 namespace ostconvert {
 
@@ -57,12 +55,12 @@ class TpFIBQuery : public TComponent {
   TSQLLines SQL{*this};
   bool GoToFirstRecordOnExecute = true;
 
-  void ExecQuery();
+  void ExecQuery() { Execute(false); }
   // Executes a selection of at most one row and takes that row with the execute
   // (one round trip through a server): true when a row stands, readable as the
   // current row until the next execute or text change. A selection of several
   // rows fails with the engine's isc_sing_select_err.
-  bool ExecQueryForOneRow();
+  bool ExecQueryForOneRow() { return Execute(true); }
   bool Eof() const { return !cursorOpen_ || eof_; }
   void Next();
   void Close();  // closes the cursor; the statement stays prepared
@@ -71,40 +69,20 @@ class TpFIBQuery : public TComponent {
   bool Prepared() const { return handle_ != 0; }
   // Prepares the text in the statement's transaction, unless prepared already.
   void Prepare();
-  // True when the server converts the column's text from the character set it is
-  // stored in to the connection's on the way (or, for an expression, may do so);
-  // known once prepared.
-  bool FieldIsConverted(int index) const;
-
-  // The current row's column, by name (letter case ignored). ERowNotWritable when
-  // the server transliterated the column's text from a character set with
-  // undefined byte values and the text holds a NUL: the engine delivers every
-  // undefined byte as NUL, so the stored bytes can no longer be told apart.
-  std::string FieldAsString(const std::string& name);
-  bool FieldIsNull(const std::string& name);
-  // The same by position, for a row loop that looks the names up once.
-  int FieldIndex(const std::string& name);
-  std::string FieldAsString(int index);
-  bool FieldIsNull(int index);
-  // False when the column's text, given back as a parameter, might not convert to
-  // exactly the stored value: a type known to us only as the server's text, or a
-  // floating-point number (give those back with SetParamAsDouble).
-  bool FieldHasExactText(int index);
-  bool FieldIsFloatingPoint(int index);
-  double FieldAsDouble(int index);  // FLOAT widened exactly
-  bool FieldIsBlob(int index);      // known once prepared
-  // SMALLINT, INTEGER or BIGINT with no scale: its text is the value; known once
-  // prepared.
-  bool FieldIsInteger(int index) const;
-  // The most bytes a CHAR or VARCHAR column's text may take as the connection
-  // receives it; known once prepared.
-  int FieldByteLength(int index) const;
-  ISC_QUAD FieldBlobId(int index);
-  // A BLOB's whole content, read in the statement's transaction.
-  std::string ReadBlob(const ISC_QUAD& id);
-  // The same for a BLOB of the result column index, fetched earlier (the cursor
-  // may be closed since), with FieldAsString's check that its text is exact.
-  std::string ReadColumnBlob(int index, const ISC_QUAD& id);
+  // The result row's columns (see TResultRow): what the prepare described, known
+  // once prepared; the current row's values.
+  bool FieldIsConverted(int index) const { return row_.FieldIsConverted(index); }
+  bool FieldIsBlob(int index) const { return row_.FieldIsBlob(index); }
+  bool FieldIsInteger(int index) const { return row_.FieldIsInteger(index); }
+  int FieldByteLength(int index) const { return row_.FieldByteLength(index); }
+  std::string FieldAsString(const std::string& name) const { return row_.FieldAsString(name); }
+  bool FieldIsNull(const std::string& name) const { return row_.FieldIsNull(name); }
+  int FieldIndex(const std::string& name) const { return row_.FieldIndex(name); }
+  std::string FieldAsString(int index) const { return row_.FieldAsString(index); }
+  bool FieldIsNull(int index) const { return row_.FieldIsNull(index); }
+  bool FieldHasExactText(int index) const { return row_.FieldHasExactText(index); }
+  bool FieldIsFloatingPoint(int index) const { return row_.FieldIsFloatingPoint(index); }
+  double FieldAsDouble(int index) const { return row_.FieldAsDouble(index); }
 
   // The rows the last execute changed (an update's or a delete's count, an
   // insert's; a selection's rows produced so far), from the statement's record
@@ -123,6 +101,7 @@ class TpFIBQuery : public TComponent {
  private:
   friend class TSQLLines;
   friend class TpFIBDatabase;
+  friend class TResultRow;
   // The statement cannot be released any more (the connection is gone or refused
   // it): forget it without calling the server.
   void ForgetHandle() noexcept;
@@ -130,13 +109,12 @@ class TpFIBQuery : public TComponent {
   void AfterTextChange();
   void PrepareAllocated();
   bool Execute(bool oneRow);
-  bool HasCurrentRow() const;
-  const XSQLVAR& DescribedColumn(int index) const;  // once prepared, with or without a row
+  bool HasCurrentRow() const { return row_.Described() && ((cursorOpen_ && !eof_) || singleRow_); }
   bool DescribeParamsByInfo();
   void DescribeColumns();
-  void FindConvertedColumns();
-  void CheckReadExactly(int column, const std::string& name, const std::string& text) const;
-  const XSQLVAR& CurrentColumn(int index);
+  std::vector<TColumnConversion> ColumnConversions(const XSQLDA& columns);
+  // A BLOB's whole content, read in the statement's transaction.
+  std::string ReadBlob(const ISC_QUAD& id) const;
   // Gives every marker of this name the value.
   void AssignParam(const std::string& name, std::string value, bool asDouble);
   // The values' places for one execute: a BLOB's id, a NULL flag per parameter.
@@ -163,11 +141,8 @@ class TpFIBQuery : public TComponent {
     bool AsDouble = false;  // Value holds a double's bytes
   };
   std::vector<TParam> params_;
-  std::unique_ptr<TSqlda> in_, out_;
-  std::vector<char> rowBuffer_;
-  std::vector<short> nullFlags_;
-  std::vector<bool> coerced_;                   // per column: arrives as the server's own text
-  std::vector<TColumnConversion> conversions_;  // per result column
+  std::unique_ptr<TSqlda> in_;
+  TResultRow row_{*this};
 };
 
 }  // namespace ostconvert

@@ -35,7 +35,7 @@ class TpFIBTransaction : public TComponent {
   void Commit();
   void Rollback();
   // Ends an active transaction by TimeoutAction, reporting nothing; the handle is
-  // zero afterwards whatever the server said (a failed rollback is tried twice).
+  // zero afterwards whatever the server said (a failed ending is tried once more).
   void EndForced() noexcept;
   // The same, always by rollback.
   void RollbackForced() noexcept;

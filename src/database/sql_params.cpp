@@ -9,6 +9,14 @@ bool IsNameChar(char c) {
 }
 }  // namespace
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 TParsedSql ReplaceNamedParams(const std::string& sql) {
   TParsedSql result;
   result.Text.reserve(sql.size());

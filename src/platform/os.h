@@ -1,7 +1,7 @@
-// The operating system's seam: loading a library and its entry points, file and
-// folder checks, the program's folder, path names and their encoding, reading a
-// file, the console's text, the places of the settings file. os_posix.cpp and
-// os_win32.cpp implement it; the build picks one.
+// The operating system's seam: loading a library and its entry points, whether a
+// file (or anything) is at a path, the program's folder, path names and their
+// encoding, reading a file, the console's text, the places of the settings file.
+// os_posix.cpp and os_win32.cpp implement it; the build picks one.
 #pragma once
 
 #include <string>

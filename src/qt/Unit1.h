@@ -28,7 +28,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
  public:
   // settingsPath: the deployment settings file read at every Start, or empty
-  // for the first of the usual places then (SettingsFilePath);
+  // for the first of the usual places then (SettingsFilePlaces);
   // programDirectory: where a relative client library name is looked for.
   TForm1(const QString& settingsPath, const QString& programDirectory, QWidget* parent = nullptr);
 

@@ -144,75 +144,97 @@ std::string UnknownKeyText(const std::string& key, const char* section) {
   return Subst(_("unknown key {1} in [{2}]; the keys of [{2}] are {3}."), {key, section, Listed(keys)});
 }
 
-}  // namespace
+// A settings text read line by line into its values; each refusal names the
+// file and the line.
+class TSettingsReader {
+ public:
+  explicit TSettingsReader(const std::string& fileName) : fileName_(fileName) {}
 
-TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
-                                               const TCredentials& standIns, TCredentialSources* sources) {
-  auto fail = [&](int line, const std::string& what) {
-    return Exception(Subst(_("Settings file {1}: line {2}: {3}"), {fileName, std::to_string(line), what}));
-  };
+  void Read(const std::string& text) {
+    size_t start = 0;
+    // Notepad begins a UTF-8 file with a byte order mark; it is no part of the first line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    for (number_ = 1; start <= text.size(); ++number_) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string raw = text.substr(start, end - start);
+      start = end + 1;
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      ReadLine(Trimmed(raw));
+    }
+  }
 
-  std::map<std::pair<std::string, std::string>, TValue> values;
-  const char* section = nullptr;
-  size_t start = 0;
-  // Notepad begins a UTF-8 file with a byte order mark; it is no part of the first line.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-  for (int number = 1; start <= text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string raw = text.substr(start, end - start);
-    start = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string line = Trimmed(raw);
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const {
+    const auto found = values_.find({section, key});
+    if (found == values_.end()) return std::nullopt;
+    return found->second.Text;
+  }
 
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+ private:
+  Exception Failure(const std::string& what) const {
+    return Exception(Subst(_("Settings file {1}: line {2}: {3}"), {fileName_, std::to_string(number_), what}));
+  }
+
+  void ReadHeader(const std::string& line) {
+    if (line.back() != ']') throw Failure(_("a section header must end with \"]\"."));
+    const std::string name = Trimmed(line.substr(1, line.size() - 2));
+    section_ = KnownSection(name);
+    if (section_ == nullptr) throw Failure(UnknownSectionText(name));
+  }
+
+  void ReadLine(const std::string& line) {
+    if (line.empty() || line[0] == ';' || line[0] == '#') return;
     if (line[0] == '[') {
-      if (line.back() != ']') throw fail(number, _("a section header must end with \"]\"."));
-      const std::string name = Trimmed(line.substr(1, line.size() - 2));
-      section = KnownSection(name);
-      if (section == nullptr) throw fail(number, UnknownSectionText(name));
-      continue;
+      ReadHeader(line);
+      return;
     }
     const size_t equals = line.find('=');
     if (equals == std::string::npos || equals == 0)
-      throw fail(
-          number,
+      throw Failure(
           _("the line is neither a [section] header, nor key=value, nor a comment; a comment begins with ; or #."));
-    const std::string key = Trimmed(line.substr(0, equals));
-    if (section == nullptr) {
+    ReadKeyValue(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+  }
+
+  void ReadKeyValue(const std::string& key, std::string value) {
+    if (section_ == nullptr) {
       const char* owner = nullptr;
       for (const TKnownKey& k : kKnownKeys)
         if (SameName(key, k.Key)) owner = k.Section;
       if (owner != nullptr)
-        throw fail(number,
-                   Subst(_("the key {1} stands before any [section] header; put it under [{2}]."), {key, owner}));
-      throw fail(number, Subst(_("the key {1} stands before any [section] header."), {key}));
+        throw Failure(Subst(_("the key {1} stands before any [section] header; put it under [{2}]."), {key, owner}));
+      throw Failure(Subst(_("the key {1} stands before any [section] header."), {key}));
     }
-    const char* known = KnownKey(section, key);
-    if (known == nullptr) throw fail(number, UnknownKeyText(key, section));
-    const std::string name = std::string(section) + "/" + known;
+    const char* known = KnownKey(section_, key);
+    if (known == nullptr) throw Failure(UnknownKeyText(key, section_));
+    const std::string name = std::string(section_) + "/" + known;
 
-    std::string value = Trimmed(line.substr(equals + 1));
     if (!value.empty() && value[0] == '"') {
       if (value.size() < 2 || value.back() != '"')
-        throw fail(number, Subst(_("the value of {1} opens a double quote that the line does not close; close it at "
-                                   "the end of the line."),
-                                 {name}));
+        throw Failure(Subst(_("the value of {1} opens a double quote that the line does not close; close it at "
+                              "the end of the line."),
+                            {name}));
       value = value.substr(1, value.size() - 2);
     }
-    const auto [at, inserted] = values.emplace(std::make_pair(section, known), TValue{value, number});
+    const auto [at, inserted] = values_.emplace(std::make_pair(section_, known), TValue{value, number_});
     if (!inserted)
-      throw fail(number, Subst(_("{1} is set a second time (first on line {2}); keep one of the two lines."),
-                               {name, std::to_string(at->second.Line)}));
+      throw Failure(Subst(_("{1} is set a second time (first on line {2}); keep one of the two lines."),
+                          {name, std::to_string(at->second.Line)}));
   }
 
-  return DeploymentSettingsFromValues(
-      [&](const std::string& s, const std::string& k) -> std::optional<std::string> {
-        const auto found = values.find({s, k});
-        if (found == values.end()) return std::nullopt;
-        return found->second.Text;
-      },
-      fileName, standIns, sources);
+  const std::string& fileName_;
+  int number_ = 0;
+  const char* section_ = nullptr;
+  std::map<std::pair<std::string, std::string>, TValue> values_;
+};
+
+}  // namespace
+
+TDeploymentSettings DeploymentSettingsFromText(const std::string& text, const std::string& fileName,
+                                               const TCredentials& standIns, TCredentialSources* sources) {
+  TSettingsReader reader(fileName);
+  reader.Read(text);
+  return DeploymentSettingsFromValues([&](const std::string& s, const std::string& k) { return reader.Value(s, k); },
+                                      fileName, standIns, sources);
 }
 
 TDeploymentSettings LoadDeploymentSettings(const std::string& path, const TCredentials& standIns,

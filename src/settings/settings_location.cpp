@@ -28,10 +28,6 @@ std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory)
   return os::SettingsFileLocations(kSettingsFileName, programDirectory, os::SystemSettingsFolder());
 }
 
-std::string SettingsFilePath(const std::string& named, const std::string& programDirectory) {
-  return ChooseSettingsFile(named, SettingsFilePlaces(programDirectory));
-}
-
 std::string PrivateSettingsPlace() {
   const std::vector<std::string> places = os::SettingsFileLocations(kSettingsFileName, "", os::SystemSettingsFolder());
   // The user's own place comes first when the platform has one besides the program's folder.

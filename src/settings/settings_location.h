@@ -1,7 +1,7 @@
 // Which settings file a front end reads: the one its user named, else the first
-// of the platform's places (os::SettingsFileLocations) that holds something.
-// Every front end asks SettingsFilePath at each start of a run, so that a copy
-// made meanwhile counts at once.
+// of the platform's places (SettingsFilePlaces) that holds something. The
+// places are looked at anew at each start of a run, so that a copy made
+// meanwhile counts at once.
 #pragma once
 
 #include <optional>
@@ -23,9 +23,6 @@ std::optional<std::string> FirstSettingsFile(const std::string& named, const std
 // os::SettingsFileLocations for kSettingsFileName, with the build's system
 // folder and programDirectory.
 std::vector<std::string> SettingsFilePlaces(const std::string& programDirectory);
-
-// ChooseSettingsFile over SettingsFilePlaces.
-std::string SettingsFilePath(const std::string& named, const std::string& programDirectory);
 
 // Where a user's private copy of the settings goes, the first of the places
 // (~/.config/ostconvert/ostconvert.conf); "" where the platform has no such place

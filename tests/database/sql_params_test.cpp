@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion/passes.h"
-
 namespace ostconvert {
 namespace {
 
@@ -20,7 +18,8 @@ struct TSqlCase {
 
 TEST(NamedParams, AreFoundOutsideQuotesAndComments) {
   const TSqlCase cases[] = {
-      {RowUpdateSql, "update dbtable set xmldsc=? where id=?;", {"xmldsc", "id"}},
+      // The run's update (RowUpdateSql, whose text passes_test holds).
+      {"update dbtable set xmldsc=:xmldsc where id=:id;", "update dbtable set xmldsc=? where id=?;", {"xmldsc", "id"}},
       {"select ':a' from t where b=:b", "select ':a' from t where b=?", {"b"}},
       {"select \":a\" from t where b = :B_1$", "select \":a\" from t where b = ?", {"B_1$"}},
       {"select 'it''s :a' from t where :x = 1", "select 'it''s :a' from t where ? = 1", {"x"}},

@@ -126,10 +126,10 @@ TEST(SettingsLocations, FrontEndsLookInTheBuildsPlaces) {
   TVariable configHome("XDG_CONFIG_HOME", dir.File("xdg")), home("HOME", dir.File("home"));
   const std::string system = os::JoinPath(os::SystemSettingsFolder(), kSettingsFileName);
   if (os::PathExists(system)) GTEST_SKIP() << system << " is installed on this machine";
-  EXPECT_EQ(test::FailureOf([&] { SettingsFilePath("", dir.File("prog")); }),
+  EXPECT_EQ(test::FailureOf([&] { ChooseSettingsFile("", SettingsFilePlaces(dir.File("prog"))); }),
             "No settings file was found; looked at " + dir.File("xdg/ostconvert/ostconvert.conf") + ", " + system +
                 ", " + dir.File("prog/ostconvert.conf") + ". Copy the shipped ostconvert.conf to one of them.");
-  EXPECT_EQ(SettingsFilePath(dir.File("named.conf"), dir.File("prog")), dir.File("named.conf"));
+  EXPECT_EQ(ChooseSettingsFile(dir.File("named.conf"), SettingsFilePlaces(dir.File("prog"))), dir.File("named.conf"));
 }
 
 }  // namespace
