@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,24 +150,24 @@ std::string Duration(double seconds) {
   return Subst(_("{1} s"), {text});
 }
 
-std::string PassCounts(const TTerminalWindow& window) {
+// Each pass's caption and what(pass), in pass order and comma-separated, as the
+// summary and the stop's message name them.
+std::string PerPass(const std::function<std::string(int pass)>& what) {
   std::string text;
-  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6}) {
-    if (!text.empty()) text += ", ";
-    text += std::string(PassCaption(label)) + " " + window.Counter(label);
-  }
+  for (int pass = 0; pass < kPassCount; ++pass)
+    text += std::string(pass > 0 ? ", " : "") + PassCaption(pass) + " " + what(pass);
   return text;
 }
 
+std::string PassCounts(const TTerminalWindow& window) {
+  return PerPass([&](int pass) { return window.Counter(pass); });
+}
+
 std::string RowsDone(const TTerminalWindow& window) {
-  std::string text;
-  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6}) {
-    if (!text.empty()) text += ", ";
-    const int done = window.Done(label);
-    text += std::string(PassCaption(label)) + " " +
-            Subst(P_("{1} row", "{1} rows", static_cast<unsigned long>(done)), {std::to_string(done)});
-  }
-  return text;
+  return PerPass([&](int pass) {
+    const int done = window.Done(pass);
+    return Subst(P_("{1} row", "{1} rows", static_cast<unsigned long>(done)), {std::to_string(done)});
+  });
 }
 
 // ISC_USER and ISC_PASSWORD, as Firebird's own tools read them.
@@ -189,7 +190,7 @@ TOutcome CheckOne(const TConversionCheck& check) {
   int wouldChange = 0;
   for (const TPassCheck& pass : check.Passes) {
     std::string line =
-        std::string(PassCaption(pass.CounterLabel)) + "  " +
+        std::string(PassCaption(PassIndex(pass.CounterLabel))) + "  " +
         Subst(_("{1} selected, {2} would change"), {std::to_string(pass.Selected), std::to_string(pass.WouldChange)});
     if (pass.NotWritten > 0) line += ", " + Subst(_("{1} would not be written"), {std::to_string(pass.NotWritten)});
     Err().WriteLine(line);
