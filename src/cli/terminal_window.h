@@ -17,7 +17,7 @@ namespace ostconvert {
 class TTerminalWindow {
  public:
   // A terminal without escapes gets the rest of a shorter redrawn line blanked.
-  explicit TTerminalWindow(const TConsoleStream& out, bool terminalHasEscapes = os::TerminalHasEscapes())
+  explicit TTerminalWindow(TTextStream& out, bool terminalHasEscapes = os::TerminalHasEscapes())
       : out_(out), isTerminal_(out.IsTerminal()), hasEscapes_(terminalHasEscapes) {}
 
   // stopRequested becomes the run's StopRequested.
@@ -49,7 +49,7 @@ class TTerminalWindow {
   void EndCounterLine();
   void WriteFinalCounters(TRunEnd end);  // once: one line per pass
 
-  const TConsoleStream& out_;
+  TTextStream& out_;
   bool isTerminal_;
   bool hasEscapes_;
   size_t drawnLength_ = 0;  // of the counter line on the terminal now
