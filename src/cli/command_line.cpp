@@ -4,13 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/console_stream.h"
 #include "cli/help_texts.h"
+#include "cli/options.h"
 #include "cli/terminal_window.h"
 #include "conversion/run.h"
 #include "conversion/start.h"
@@ -90,16 +91,6 @@ int Severity(int exitCode) {
   }
 }
 
-// Every text goes out through these two, in the terminal's character set.
-const TConsoleStream& Out() {
-  static const TConsoleStream out(os::TStandardStream::Output);
-  return out;
-}
-const TConsoleStream& Err() {
-  static const TConsoleStream err(os::TStandardStream::Error);
-  return err;
-}
-
 // The places the settings file is looked for, as the platform gives them.
 std::string SettingsHelp() {
   const std::string system = os::SystemSettingsFolder();
@@ -118,12 +109,6 @@ std::string SettingsHelp() {
 // A message headed by the program's name, as usage errors and run failures are.
 std::string FromProgram(const std::string& message) { return std::string(kProgram) + ": " + message; }
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) Err().WriteLine(FromProgram(problem));
-  Err().Write(std::string(UsageLine()) + "\n" + _("Try 'ostconvert-cli --help' for more.") + "\n");
-  return kExitUsage;
-}
-
 // Server messages end in CR LF; a terminal wants LF.
 std::string ForTerminal(std::string text) {
   for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
@@ -131,11 +116,12 @@ std::string ForTerminal(std::string text) {
   return text;
 }
 
-struct TOptions {
-  bool Check = false;
-  std::string SettingsPath;
-  std::vector<std::string> Databases;
-};
+// A wrong command line: the problem, then the usage line and where to read more.
+int Usage(TTextStream& err, const std::string& problem) {
+  err.WriteLine(FromProgram(problem));
+  err.Write(std::string(UsageLine()) + "\n" + _("Try 'ostconvert-cli --help' for more.") + "\n");
+  return kExitUsage;
+}
 
 struct TOutcome {
   int ExitCode = kExitDone;
@@ -149,31 +135,24 @@ std::string Duration(double seconds) {
   return Subst(_("{1} s"), {text});
 }
 
-std::string PassCounts(const TTerminalWindow& window) {
+// Each pass's caption and what(pass), in pass order and comma-separated, as the
+// summary and the stop's message name them.
+std::string PerPass(const std::function<std::string(int pass)>& what) {
   std::string text;
-  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6}) {
-    if (!text.empty()) text += ", ";
-    text += std::string(PassCaption(label)) + " " + window.Counter(label);
-  }
+  for (int pass = 0; pass < kPassCount; ++pass)
+    text += std::string(pass > 0 ? ", " : "") + PassCaption(pass) + " " + what(pass);
   return text;
+}
+
+std::string PassCounts(const TTerminalWindow& window) {
+  return PerPass([&](int pass) { return window.Counter(pass); });
 }
 
 std::string RowsDone(const TTerminalWindow& window) {
-  std::string text;
-  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6}) {
-    if (!text.empty()) text += ", ";
-    const int done = window.Done(label);
-    text += std::string(PassCaption(label)) + " " +
-            Subst(P_("{1} row", "{1} rows", static_cast<unsigned long>(done)), {std::to_string(done)});
-  }
-  return text;
-}
-
-// ISC_USER and ISC_PASSWORD, as Firebird's own tools read them.
-TCredentials CredentialsFromEnvironment() {
-  const char* user = std::getenv("ISC_USER");
-  const char* password = std::getenv("ISC_PASSWORD");
-  return {user != nullptr ? user : "", "ISC_USER", password != nullptr ? password : "", "ISC_PASSWORD"};
+  return PerPass([&](int pass) {
+    const int done = window.Done(pass);
+    return Subst(P_("{1} row", "{1} rows", static_cast<unsigned long>(done)), {std::to_string(done)});
+  });
 }
 
 // For a login the server refused: where each credential came from, so that the
@@ -183,21 +162,59 @@ std::string LoginSourcesLine(const TCredentialSources& sources) {
          "\n";
 }
 
-TOutcome CheckOne(const TConversionCheck& check) {
+std::string HelpText() {
+  return std::string(UsageLine()) + "\n" + _(kHelp) + _(DatabaseFormsHelp()) + _(kHelpOptions) + SettingsHelp() +
+         _(kHelpAfterSettings) + Subst(_(kHelpStop), {StopSignalNames()}) + _(ExamplesHelp());
+}
+
+// The databases of one command line, one after another, each with its outcome;
+// every text goes to the environment's Err.
+class TDatabaseRuns {
+ public:
+  TDatabaseRuns(const TOptions& options, const TCommandLineEnvironment& environment)
+      : options_(options), environment_(environment), err_(environment.Err) {}
+
+  // Every database, then with several the summary; the worst exit code.
+  int Run();
+
+ private:
+  bool StopArrived() const { return environment_.StopArrived && environment_.StopArrived(); }
+  // ISC_USER and ISC_PASSWORD, as Firebird's own tools read them.
+  TCredentials CredentialsFromEnvironment() const;
+  TOutcome ConvertOne(const std::string& name);
+  TOutcome CheckOne(const TConversionCheck& check);
+  TOutcome Interrupted(const ERunInterrupted& stop, TTerminalWindow& window);
+  TOutcome Failed(const TCredentialSources& sources);
+  TOutcome MissingFile(const std::string& name);
+  void WriteSummary(const std::vector<TOutcome>& outcomes);
+
+  const TOptions& options_;
+  const TCommandLineEnvironment& environment_;
+  TTextStream& err_;
+};
+
+TCredentials TDatabaseRuns::CredentialsFromEnvironment() const {
+  const auto variable = [&](const char* name) {
+    return environment_.Variable ? environment_.Variable(name) : std::string();
+  };
+  return {variable("ISC_USER"), "ISC_USER", variable("ISC_PASSWORD"), "ISC_PASSWORD"};
+}
+
+TOutcome TDatabaseRuns::CheckOne(const TConversionCheck& check) {
   TOutcome outcome;
   std::string counts;
   int wouldChange = 0;
   for (const TPassCheck& pass : check.Passes) {
     std::string line =
-        std::string(PassCaption(pass.CounterLabel)) + "  " +
+        std::string(PassCaption(PassIndex(pass.CounterLabel))) + "  " +
         Subst(_("{1} selected, {2} would change"), {std::to_string(pass.Selected), std::to_string(pass.WouldChange)});
     if (pass.NotWritten > 0) line += ", " + Subst(_("{1} would not be written"), {std::to_string(pass.NotWritten)});
-    Err().WriteLine(line);
+    err_.WriteLine(line);
     counts += (counts.empty() ? "" : ", ") + line;
     wouldChange += pass.WouldChange;
   }
   const std::string left = check.Left.Message(TRowsLeft::WouldBe);
-  if (!left.empty()) Err().Write(ForTerminal(TextAsUtf8(left)));
+  if (!left.empty()) err_.Write(ForTerminal(TextAsUtf8(left)));
   // 3 only when a run would change a row; rows it would leave make the check fail.
   if (wouldChange > 0) {
     outcome.ExitCode = kExitWouldChange;
@@ -211,127 +228,127 @@ TOutcome CheckOne(const TConversionCheck& check) {
   return outcome;
 }
 
-TOutcome ConvertOne(const std::string& name, const TOptions& options, const std::string& programDirectory) {
-  TTerminalWindow window(Err());
+TOutcome TDatabaseRuns::Interrupted(const ERunInterrupted& stop, TTerminalWindow& window) {
+  window.Finish();
+  // A check has written nothing: there are no rows done to tell.
+  if (options_.Check) {
+    err_.WriteLine(FromProgram(stop.what()));
+    return {kExitInterrupted, _("interrupted")};
+  }
+  err_.WriteLine(FromProgram(std::string(stop.what()) + " " +
+                             Subst(_("Rows done: {1}. A new run goes on from there."), {RowsDone(window)})));
+  return {kExitInterrupted, Subst(_("interrupted: {1}"), {RowsDone(window)})};
+}
+
+TOutcome TDatabaseRuns::ConvertOne(const std::string& name) {
+  TTerminalWindow window(err_);
   TCredentialSources sources;
   try {
     TConversionComponents components;
     const TStartRequest request{.DatabaseName = name,
                                 .ServerNames = TServerNames::Allowed,
-                                .SettingsPath = options.SettingsPath,
-                                .ProgramDirectory = programDirectory,
+                                .SettingsPath = options_.SettingsPath,
+                                .ProgramDirectory = environment_.ProgramDirectory,
                                 .StandIns = CredentialsFromEnvironment(),
                                 .Sources = &sources,
-                                .StopArrived = StopSignalArrived};
-    const TWindowOperations operations = window.Operations(StopSignalArrived);
-    if (options.Check) {
+                                .StopArrived = environment_.StopArrived};
+    const TWindowOperations operations = window.Operations(environment_.StopArrived);
+    if (options_.Check) {
       const std::optional<TConversionCheck> check = StartCheck(request, components, operations);
       if (check) return CheckOne(*check);
     } else {
       StartConversion(request, components, operations);
     }
   } catch (const ERunInterrupted& stop) {
-    window.Finish();
-    // A check has written nothing: there are no rows done to tell.
-    if (options.Check) {
-      Err().WriteLine(FromProgram(stop.what()));
-      return {kExitInterrupted, _("interrupted")};
-    }
-    Err().WriteLine(FromProgram(std::string(stop.what()) + " " +
-                                Subst(_("Rows done: {1}. A new run goes on from there."), {RowsDone(window)})));
-    return {kExitInterrupted, Subst(_("interrupted: {1}"), {RowsDone(window)})};
+    return Interrupted(stop, window);
   } catch (const ERowsLeft& left) {
     window.Finish(TTerminalWindow::TRunEnd::BothPassesRan);
     const std::string message = TextAsUtf8(left.what());
-    Err().Write(ForTerminal(FromProgram(ErrorDisplayText(message))));
+    err_.Write(ForTerminal(FromProgram(ErrorDisplayText(message))));
     return {kExitFailed, Subst(_("rows left: {1}"), {OneLine(message)})};
   } catch (const EAbort&) {
     window.Finish();
     return {kExitFailed, _("failed")};
   } catch (...) {
     window.Finish();
-    std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
-    try {
-      throw;
-    } catch (const EFIBInterBaseError& e) {
-      if (e.HasErrorCode(isc_login)) message = ForTerminal(message) + LoginSourcesLine(sources);
-    } catch (...) {
-    }
-    Err().Write(ForTerminal(FromProgram(message)));
-    return {kExitFailed, Subst(_("failed: {1}"), {OneLine(message)})};
+    return Failed(sources);
   }
   window.Finish();
-  if (window.MissingFileShown()) {
-    // Under its name when there are several; one alone is named here.
-    if (options.Databases.size() == 1)
-      Err().WriteLine(FromProgram(Subst(_("no such database file: {1}; check the name, or give a server's name "
-                                          "with the file's path on it (host:/path/db.fdb)."),
-                                        {TextAsUtf8(name)})));
-    return {kExitUsage, _("no such database file")};
-  }
+  if (window.MissingFileShown()) return MissingFile(name);
   return {kExitDone, Subst(_("converted: {1}"), {PassCounts(window)})};
 }
 
-}  // namespace
-
-int RunCommandLine(int argc, char** argv) {
-  const std::string programDirectory = os::ProgramDirectory();
-  UseLanguage(LanguageOfEnvironment(), CatalogueFolder(programDirectory));
-  TOptions options;
-  bool onlyDatabases = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (onlyDatabases || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.Databases.push_back(arg);
-    } else if (arg == "--") {
-      onlyDatabases = true;
-    } else if (arg == "--help" || arg == "-h") {
-      Out().Write(std::string(UsageLine()) + "\n" + _(kHelp) + _(DatabaseFormsHelp()) + _(kHelpOptions) +
-                  SettingsHelp() + _(kHelpAfterSettings) + Subst(_(kHelpStop), {StopSignalNames()}) +
-                  _(ExamplesHelp()));
-      return kExitDone;
-    } else if (arg == "--version") {
-      Out().WriteLine(std::string(kProgram) + " " + OSTCONVERT_VERSION);
-      return kExitDone;
-    } else if (arg == "--check") {
-      options.Check = true;
-    } else if (arg == "--settings" || arg.rfind("--settings=", 0) == 0) {
-      if (arg == "--settings" && i + 1 >= argc) return Usage(_("--settings needs a file name"));
-      options.SettingsPath = arg == "--settings" ? argv[++i] : arg.substr(std::strlen("--settings="));
-      // An empty name would mean the default places: not what was asked for.
-      if (options.SettingsPath.empty()) return Usage(_("--settings needs a file name"));
-    } else {
-      return Usage(Subst(_("unknown option {1}"), {TextAsUtf8(arg)}));
-    }
+// Called inside the catch of the failure it tells.
+TOutcome TDatabaseRuns::Failed(const TCredentialSources& sources) {
+  std::string message = TextAsUtf8(ErrorDisplayMessage(std::current_exception()).value_or(""));
+  try {
+    throw;
+  } catch (const EFIBInterBaseError& e) {
+    if (e.HasErrorCode(isc_login)) message = ForTerminal(message) + LoginSourcesLine(sources);
+  } catch (...) {
   }
-  if (options.Databases.empty()) return Usage(_("no database file given"));
+  err_.Write(ForTerminal(FromProgram(message)));
+  return {kExitFailed, Subst(_("failed: {1}"), {OneLine(message)})};
+}
 
-  const bool several = options.Databases.size() > 1;
+TOutcome TDatabaseRuns::MissingFile(const std::string& name) {
+  // Under its name when there are several; one alone is named here.
+  if (options_.Databases.size() == 1)
+    err_.WriteLine(FromProgram(Subst(_("no such database file: {1}; check the name, or give a server's name "
+                                       "with the file's path on it (host:/path/db.fdb)."),
+                                     {TextAsUtf8(name)})));
+  return {kExitUsage, _("no such database file")};
+}
+
+int TDatabaseRuns::Run() {
+  const bool several = options_.Databases.size() > 1;
   std::vector<TOutcome> outcomes;
   int exitCode = kExitDone;
-  for (const std::string& name : options.Databases) {
+  for (const std::string& name : options_.Databases) {
     // A stop between databases leaves the rest untouched.
-    if (StopSignalArrived()) {
+    if (StopArrived()) {
       outcomes.push_back({kExitInterrupted, _("not started (interrupted)")});
       exitCode = kExitInterrupted;
       continue;
     }
-    if (several) Err().WriteLine(std::string(outcomes.empty() ? "" : "\n").append(TextAsUtf8(name)) + ":");
+    if (several) err_.WriteLine(std::string(outcomes.empty() ? "" : "\n").append(TextAsUtf8(name)) + ":");
     const auto began = std::chrono::steady_clock::now();
-    outcomes.push_back(ConvertOne(name, options, programDirectory));
+    outcomes.push_back(ConvertOne(name));
     outcomes.back().Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (Severity(outcomes.back().ExitCode) > Severity(exitCode)) exitCode = outcomes.back().ExitCode;
   }
-  if (several) {
-    std::string summary = "\n" + std::string(_("Summary:")) + "\n";
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-      summary += TextAsUtf8(options.Databases[i]) + ": " + outcomes[i].Summary;
-      if (outcomes[i].Seconds >= 0) summary += " (" + Duration(outcomes[i].Seconds) + ")";
-      summary += "\n";
-    }
-    Err().Write(summary);
-  }
+  if (several) WriteSummary(outcomes);
   return exitCode;
+}
+
+void TDatabaseRuns::WriteSummary(const std::vector<TOutcome>& outcomes) {
+  std::string summary = std::string("\n") + _("Summary:") + "\n";
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    summary += TextAsUtf8(options_.Databases[i]) + ": " + outcomes[i].Summary;
+    if (outcomes[i].Seconds >= 0) summary += " (" + Duration(outcomes[i].Seconds) + ")";
+    summary += "\n";
+  }
+  err_.Write(summary);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, const TCommandLineEnvironment& environment) {
+  UseLanguage(environment.Language, CatalogueFolder(environment.ProgramDirectory));
+  const TOptions options = ParseOptions(args);
+  switch (options.Command) {
+    case TOptions::TCommand::Help:
+      environment.Out.Write(HelpText());
+      return kExitDone;
+    case TOptions::TCommand::Version:
+      environment.Out.WriteLine(std::string(kProgram) + " " + OSTCONVERT_VERSION);
+      return kExitDone;
+    case TOptions::TCommand::UsageError:
+      return Usage(environment.Err, options.Problem);
+    case TOptions::TCommand::Convert:
+      break;
+  }
+  return TDatabaseRuns(options, environment).Run();
 }
 
 }  // namespace ostconvert

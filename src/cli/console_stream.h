@@ -1,5 +1,5 @@
-// One of the command line's two streams, stdout or stderr, that takes UTF-8 text
-// and writes it in the terminal's character set (see os::WriteText).
+// Where the command line's texts go: UTF-8 text in, written as its destination
+// wants it.
 #pragma once
 
 #include <string>
@@ -8,13 +8,23 @@
 
 namespace ostconvert {
 
-class TConsoleStream {
+class TTextStream {
+ public:
+  virtual ~TTextStream() = default;
+  // A terminal has its counter lines rewritten in place (terminal_window.h).
+  virtual bool IsTerminal() const = 0;
+  virtual void Write(const std::string& utf8) = 0;
+  void WriteLine(const std::string& utf8) { Write(utf8 + "\n"); }
+};
+
+// The process's stdout or stderr, in the terminal's character set (see
+// os::WriteText).
+class TConsoleStream final : public TTextStream {
  public:
   explicit TConsoleStream(os::TStandardStream stream) : stream_(stream), isTerminal_(os::IsTerminal(stream)) {}
 
-  bool IsTerminal() const { return isTerminal_; }
-  void Write(const std::string& utf8) const { os::WriteText(stream_, utf8); }
-  void WriteLine(const std::string& utf8) const { Write(utf8 + "\n"); }
+  bool IsTerminal() const override { return isTerminal_; }
+  void Write(const std::string& utf8) override { os::WriteText(stream_, utf8); }
 
  private:
   os::TStandardStream stream_;

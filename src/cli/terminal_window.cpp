@@ -8,7 +8,7 @@
 
 namespace ostconvert {
 
-const char* PassCaption(TCounterLabel label) { return kPassCaptions[label == TCounterLabel::Label5 ? 0 : 1]; }
+const char* PassCaption(int pass) { return kPassCaptions[pass]; }
 
 std::string ProgressRate(int done, int total, double seconds) {
   if (done <= 0 || seconds <= 0) return "";
@@ -41,14 +41,15 @@ TWindowOperations TTerminalWindow::Operations(std::function<bool()> stopRequeste
         out_.WriteLine(text);
         lastEvent_ = TClock::now();
       },
-      [this](const TConversionPass& pass, int done, int total) { SetCounter(pass.CounterLabel, done, total); },
+      [this](const TConversionPass& pass, int done, int total) {
+        SetCounter(PassIndex(pass.CounterLabel), done, total);
+      },
       [] {},  // a terminal has no messages waiting
       std::move(stopRequested),
   };
 }
 
-void TTerminalWindow::SetCounter(TCounterLabel label, int done, int total) {
-  const int pass = Index(label);
+void TTerminalWindow::SetCounter(int pass, int done, int total) {
   TPass& p = passes_[pass];
   const TClock::time_point now = TClock::now();
   // The rate counts from the pass's first row: the attach and the selection
@@ -73,8 +74,7 @@ void TTerminalWindow::DrawCounterLine(int pass) {
   const TPass& p = passes_[pass];
   const double seconds = std::chrono::duration<double>(lastEvent_ - p.Start).count();
   const std::string rate = ProgressRate(p.Done - 1, p.Total - 1, seconds);
-  const std::string line = std::string(PassCaption(pass == 0 ? TCounterLabel::Label5 : TCounterLabel::Label6)) + "  " +
-                           p.Text + (rate.empty() ? "" : "  " + rate);
+  const std::string line = std::string(PassCaption(pass)) + "  " + p.Text + (rate.empty() ? "" : "  " + rate);
   // In characters, not bytes: the rate's words may be Russian, in UTF-8.
   size_t length = 0;
   for (const char c : line) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -103,9 +103,9 @@ void TTerminalWindow::Finish(TRunEnd end) {
 void TTerminalWindow::WriteFinalCounters(TRunEnd end) {
   if (countersWritten_) return;
   countersWritten_ = true;
-  for (TCounterLabel label : {TCounterLabel::Label5, TCounterLabel::Label6})
-    if (end == TRunEnd::BothPassesRan || Counted(label))
-      out_.WriteLine(std::string(PassCaption(label)) + "  " + Counter(label));
+  for (int pass = 0; pass < kPassCount; ++pass)
+    if (end == TRunEnd::BothPassesRan || Counted(pass))
+      out_.WriteLine(std::string(PassCaption(pass)) + "  " + Counter(pass));
 }
 
 }  // namespace ostconvert

@@ -17,7 +17,7 @@ namespace ostconvert {
 class TTerminalWindow {
  public:
   // A terminal without escapes gets the rest of a shorter redrawn line blanked.
-  explicit TTerminalWindow(const TConsoleStream& out, bool terminalHasEscapes = os::TerminalHasEscapes())
+  explicit TTerminalWindow(TTextStream& out, bool terminalHasEscapes = os::TerminalHasEscapes())
       : out_(out), isTerminal_(out.IsTerminal()), hasEscapes_(terminalHasEscapes) {}
 
   // stopRequested becomes the run's StopRequested.
@@ -30,10 +30,11 @@ class TTerminalWindow {
   // for each pass that counted a row, or for both when both passes ran.
   void Finish(TRunEnd end = TRunEnd::Stopped);
 
-  // Rows each pass has done so far, and whether it counted any.
-  int Done(TCounterLabel label) const { return passes_[Index(label)].Done; }
-  bool Counted(TCounterLabel label) const { return passes_[Index(label)].Counted; }
-  const std::string& Counter(TCounterLabel label) const { return passes_[Index(label)].Text; }
+  // Rows each pass (by its PassIndex) has done so far, whether it counted any,
+  // and its counter's text.
+  int Done(int pass) const { return passes_[pass].Done; }
+  bool Counted(int pass) const { return passes_[pass].Counted; }
+  const std::string& Counter(int pass) const { return passes_[pass].Text; }
 
  private:
   using TClock = std::chrono::steady_clock;
@@ -43,14 +44,12 @@ class TTerminalWindow {
     bool Counted = false;
     TClock::time_point Start;
   };
-  static int Index(TCounterLabel label) { return label == TCounterLabel::Label5 ? 0 : 1; }
-
-  void SetCounter(TCounterLabel label, int done, int total);
+  void SetCounter(int pass, int done, int total);
   void DrawCounterLine(int pass);
   void EndCounterLine();
   void WriteFinalCounters(TRunEnd end);  // once: one line per pass
 
-  const TConsoleStream& out_;
+  TTextStream& out_;
   bool isTerminal_;
   bool hasEscapes_;
   size_t drawnLength_ = 0;  // of the counter line on the terminal now
@@ -60,12 +59,13 @@ class TTerminalWindow {
   bool started_ = false;
   bool countersWritten_ = false;
   int shownPass_ = -1;
-  TPass passes_[2];
+  TPass passes_[kPassCount];
   TClock::time_point lastEvent_, lastDraw_;
 };
 
-// The caption of a pass as the window shows it beside its counter.
-const char* PassCaption(TCounterLabel label);
+// The caption of a pass (by its PassIndex) as the window shows it beside its
+// counter.
+const char* PassCaption(int pass);
 
 // "1234 rows/s, 0:42 left" from rows done in these seconds and the rows the pass
 // has in all; no time left once done reaches the total; "" before anything can

@@ -16,6 +16,11 @@ struct TTagReplacement {
 // The caption of the main window that shows a pass's counter.
 enum class TCounterLabel { Label5, Label6 };
 
+// The passes' one index, 0 for Label5's and 1 for Label6's: their place in
+// ConversionPasses(), by which every front end keeps and shows its counters.
+inline constexpr int kPassCount = 2;
+constexpr int PassIndex(TCounterLabel label) { return label == TCounterLabel::Label5 ? 0 : 1; }
+
 struct TConversionPass {
   std::string SelectionSql;
   std::vector<TTagReplacement> Replacements;  // applied in order, each to the result of the one before

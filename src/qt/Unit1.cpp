@@ -166,7 +166,7 @@ TWindowOperations TForm1::WindowOperations() {
       [this] { ShowMissingFileBox(); },
       [this](const std::string& text) { Label1->setText(FromCore(text)); },
       [this](const TConversionPass& pass, int done, int total) {
-        ShowCounter(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, FromCore(CounterText(done, total)));
+        ShowCounter(PassIndex(pass.CounterLabel) == 0 ? Label5 : Label6, FromCore(CounterText(done, total)));
       },
       [] { TApplication::Instance()->ProcessPendingMessages(); },
       [this] { return StopArrived(); },

@@ -283,7 +283,7 @@ TWindowOperations TForm1::Operations() {
   };
   operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
   operations.PassProgress = [this](const TConversionPass& pass, int done, int total) {
-    ShowCounter(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, CounterText(done, total));
+    ShowCounter(PassIndex(pass.CounterLabel) == 0 ? Label5 : Label6, CounterText(done, total));
   };
   operations.ProcessPendingMessages = [this] { application_.ProcessPendingMessages(); };
   return operations;
