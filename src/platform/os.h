@@ -1,7 +1,7 @@
 // The operating system's seam: loading a library and its entry points, file and
-// folder checks, the program's folder, path names and their encoding, reading a
-// file, the console's text, the places of the settings file. os_posix.cpp and
-// os_win32.cpp implement it; the build picks one.
+// folder checks, the program's path and folder, path names and their encoding,
+// reading a file, the console's text, the places of the settings file.
+// os_posix.cpp and os_win32.cpp implement it; the build picks one.
 #pragma once
 
 #include <string>
@@ -34,7 +34,11 @@ bool IsExistingFile(const std::string& path);
 // True when anything (a file, a folder, ...) is at path.
 bool PathExists(const std::string& path);
 
-// The folder that holds the running program, without a trailing separator.
+// The running program's file, its full path in the system's encoding of file
+// names; empty when the system does not say.
+std::string ProgramPath();
+// The folder that holds the running program, without a trailing separator; "."
+// when the program's path is unknown.
 std::string ProgramDirectory();
 
 // True when name is relative but has a folder part ("./x.so", "lib/x.so"):

@@ -2,24 +2,15 @@
 
 #include <objbase.h>
 
+#include "platform/os.h"
 #include "platform/translation.h"
 #include "window/error_display.h"
 #include "window/text_encoding.h"
 
 namespace ostconvert::win32 {
 
-namespace {
-
-std::string ProgramPath() {
-  char buf[MAX_PATH + 1];
-  const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-}
-
-}  // namespace
-
 // The window speaks Russian whatever the user's language, as its form does.
-TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) { UseLanguage(TLanguage::Russian, ""); }
+TApplication::TApplication() : title_(ApplicationTitle(os::ProgramPath())) { UseLanguage(TLanguage::Russian, ""); }
 
 TApplication::~TApplication() {
   if (comInitialized_) ::CoUninitialize();
