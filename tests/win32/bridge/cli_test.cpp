@@ -92,9 +92,11 @@ struct TResult {
   std::string Out, Err;  // the bytes as written
 };
 
-// Runs the program with stdout and stderr into files.
+// Runs the program with stdout and stderr into files, named for this process:
+// CTest runs the English and the Russian suites from this folder at once.
 TResult RunCli(const std::vector<std::string>& args) {
-  const std::string out = Here() + "\\cli-stdout.txt", err = Here() + "\\cli-stderr.txt";
+  const std::string stem = Here() + "\\cli-" + std::to_string(::GetCurrentProcessId());
+  const std::string out = stem + "-stdout.txt", err = stem + "-stderr.txt";
   const HANDLE in = Inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE o = Inheritable(out.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE e = Inheritable(err.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
@@ -104,6 +106,7 @@ TResult RunCli(const std::vector<std::string>& args) {
   r.ExitCode = WaitForExit(child);
   r.Out = ReadBytes(out);
   r.Err = ReadBytes(err);
+  for (const std::string& file : {out, err}) ::DeleteFileA(file.c_str());
   return r;
 }
 
