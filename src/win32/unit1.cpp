@@ -4,10 +4,10 @@
 
 #include "conversion/start.h"
 #include "platform/os.h"
+#include "win32/ansi_text.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
 #include "window/form1.h"
-#include "window/text_encoding.h"
 #include "window/window_texts.h"
 
 namespace ostconvert::win32 {
@@ -130,7 +130,7 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
   const TFormDescription& form = Form1Description();
 
-  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, Utf8To1251(form.Caption).c_str(),
+  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, AnsiText(form.Caption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, form.Left, form.Top, form.Width, form.Height,
                               nullptr, nullptr, instance, nullptr);
   ::SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -140,7 +140,7 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   // Created in the order of the form description: a group box before what it holds.
   for (const TFormControl& c : form.Controls) {
     HWND parent = *c.Parent == '\0' ? handle_ : Control(c.Parent);
-    const std::string text = Utf8To1251(c.Text);
+    const std::string text = AnsiText(c.Text);
     const int id = ControlId(c.Name);
     HFONT font = c.Bold ? boldFont_ : font_;
     const DWORD tabStop = TakesFocus(c.Class) && c.TabOrder >= 0 ? WS_TABSTOP : 0;
@@ -166,8 +166,8 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
         Subclass(window, &GroupBoxProc);
         break;
       case TControlClass::FilenameEdit:
-        JvFilenameEdit1.Filter = Utf8To1251(form.FileFilter);
-        JvFilenameEdit1.DialogTitle = Utf8To1251(form.FileDialogTitle);
+        JvFilenameEdit1.Filter = form.FileFilter;
+        JvFilenameEdit1.DialogTitle = form.FileDialogTitle;
         JvFilenameEdit1.Create(parent, id, c.Left, c.Top, c.Width, c.Height, font);
         break;
       case TControlClass::Memo:
@@ -231,7 +231,8 @@ void TForm1::FitToText(HWND label, const std::string& text, HFONT font) {
   ::SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::ShowCounter(HWND label, const std::string& text) {
+void TForm1::ShowCounter(HWND label, const std::string& utf8) {
+  const std::string text = AnsiText(utf8);
   ::SetWindowTextA(label, text.c_str());
   HDC dc = ::GetDC(label);
   HGDIOBJ old = ::SelectObject(dc, font_);
@@ -273,15 +274,16 @@ void TForm1::FormCreate() {
   // Three lines added to an empty memo, each ending in a line break.
   std::string text;
   for (const char* line : kGreetingLines) text += std::string(line) + "\r\n";
-  ::SetWindowTextA(Memo1, text.c_str());
+  ::SetWindowTextA(Memo1, AnsiText(text).c_str());
 }
 
 TWindowOperations TForm1::Operations() {
   TWindowOperations operations;
   operations.ShowMissingFileBox = [this] {
-    ::MessageBoxA(handle_, kMissingFileText, kMissingFileCaption, MB_OK | MB_ICONERROR);
+    ::MessageBoxA(handle_, AnsiText(kMissingFileText).c_str(), AnsiText(kMissingFileCaption).c_str(),
+                  MB_OK | MB_ICONERROR);
   };
-  operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
+  operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, AnsiText(text).c_str()); };
   operations.PassProgress = [this](const TConversionPass& pass, int done, int total) {
     ShowCounter(pass.CounterLabel == TCounterLabel::Label5 ? Label5 : Label6, CounterText(done, total));
   };

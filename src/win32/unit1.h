@@ -58,11 +58,12 @@ class TForm1 {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   HWND* Field(std::string_view name);
+  // text: as the label has it, in windows-1251.
   static void FitToText(HWND label, const std::string& text, HFONT font);
   // Sets a counter's text; a label the text does not fit grows to fit it, and
   // one that would then reach past its group box's frame stands over the box, at
   // the same place, so that the count is shown whole. Nothing else moves.
-  void ShowCounter(HWND label, const std::string& text);
+  void ShowCounter(HWND label, const std::string& utf8);
   void UpdateScrollBars();
   void Scroll(int bar, WORD request);
 

@@ -27,7 +27,7 @@ TEST_F(ApplicationTest, HandlerFailureReachesTheDefaultDisplay) {
       {"not an exception", [] { throw 42; }, "Unknown error."},
       {"EAbort: silent", [] { throw EAbort(); }, nullptr},
       // The window speaks Russian: our texts (UTF-8) and the server's (windows-1251)
-      // both reach the box in windows-1251, as this file's literals are compiled.
+      // both reach the box as the same characters.
       {"our text", [] { throw Exception(_("The run was interrupted.")); }, "Запуск прерван."},
       {"the server's text", [] { throw Exception("\xc7\xe0\xef\xe8\xf1\xfc \xe7\xe0\xef\xf0\xe5\xf9\xe5\xed\xe0"); },
        "Запись запрещена."},

@@ -30,6 +30,13 @@ RECT BoundsInParent(HWND window) {
   return r;
 }
 
+std::string Utf8Of(const std::wstring& wide) {
+  std::string utf8(wide.size() * 3, '\0');
+  utf8.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                        utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+  return utf8;
+}
+
 LOGFONTA FontOf(HWND window) {
   LOGFONTA f = {};
   ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(window, WM_GETFONT, 0, 0)), sizeof f, &f);
@@ -46,7 +53,7 @@ TEST_F(Unit1Test, ControlsAsTheFormDescribesThem) {
   EXPECT_EQ(outer.top, form.Top);
   EXPECT_EQ(outer.right - outer.left, form.Width);
   EXPECT_EQ(outer.bottom - outer.top, form.Height);
-  EXPECT_EQ(Text(f.Handle()), Utf8To1251(form.Caption));
+  EXPECT_EQ(Text(f.Handle()), form.Caption);
   const LONG style = ::GetWindowLongA(f.Handle(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
 
@@ -63,7 +70,7 @@ TEST_F(Unit1Test, ControlsAsTheFormDescribesThem) {
     EXPECT_EQ(::lstrcmpiA(windowClass, expectedClass), 0) << windowClass;
     // The memo holds the greeting from the start.
     if (c.Class != TControlClass::Memo) {
-      EXPECT_EQ(Text(window), Utf8To1251(c.Text));
+      EXPECT_EQ(Text(window), c.Text);
     }
     const RECT r = BoundsInParent(window);
     EXPECT_EQ(r.left, c.Left);
@@ -82,8 +89,8 @@ TEST_F(Unit1Test, ControlsAsTheFormDescribesThem) {
             "Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\n"
             "Всегда ваш, Mirtovan :)\r\n");
   EXPECT_NE(::GetWindowLongA(f.Memo1, GWL_STYLE) & ES_READONLY, 0);
-  EXPECT_EQ(f.JvFilenameEdit1.Filter, Utf8To1251(form.FileFilter));
-  EXPECT_EQ(f.JvFilenameEdit1.DialogTitle, Utf8To1251(form.FileDialogTitle));
+  EXPECT_EQ(f.JvFilenameEdit1.Filter, form.FileFilter);
+  EXPECT_EQ(f.JvFilenameEdit1.DialogTitle, form.FileDialogTitle);
 
   // The first of the tab order holds the focus first; Tab goes round the chain.
   const std::vector<const TFormControl*> chain = TabChain();
@@ -93,6 +100,28 @@ TEST_F(Unit1Test, ControlsAsTheFormDescribesThem) {
     EXPECT_EQ(::GetNextDlgTabItem(f.Handle(), f.Control(chain[i]->Name), FALSE),
               f.Control(chain[(i + 1) % chain.size()]->Name))
         << chain[i]->Name;
+}
+
+// Our Russian texts reach the window as their characters, whichever file of the
+// program holds them (the form description, the shared window texts): read back
+// as the system holds them and compared with wide literals, which no execution
+// character set of the compiler would change.
+TEST_F(Unit1Test, RussianTextsReachTheWindowAsTheirCharacters) {
+  TForm1& f = *form_;
+  const std::pair<HWND, const wchar_t*> controls[] = {
+      {f.Handle(), L"Конвертер баз Ostrello 4.8,4.9->4.7"},
+      {f.Label2, L"Укажите файл с базой"},
+      {f.GroupBox1, L"Прогресс"},
+      {f.Memo1, L"Пользуясь случаем, передаю привет форуму forum.example.org :)\r\n\r\nВсегда ваш, Mirtovan :)\r\n"},
+  };
+  for (const auto& [window, expected] : controls) EXPECT_EQ(WideText(window), expected);
+
+  // The field is empty: the missing-file box.
+  TBoxWatch watch(f.Button1);
+  Click(f.Button1);
+  ASSERT_EQ(watch.Shown.size(), 1u);
+  EXPECT_EQ(watch.Shown[0].Caption, Utf8Of(L"Ошибка"));
+  EXPECT_EQ(watch.Shown[0].Text, Utf8Of(L"Укажите файл с базой"));
 }
 
 // A six-digit count is shown whole: the counter grows to its text, over its
@@ -173,7 +202,8 @@ TEST_F(Unit1Test, StartShowsOneBoxByWhatTheFieldNames) {
       {scratch.Path(), true, "Ошибка", "Укажите файл с базой", false, ""},
       {scratch.Path() + "\\none.fdb", true, "Ошибка", "Укажите файл с базой", false, ""},
       {scratch.File("base.fdb"), false, "win32_window_test", noLibrary, true, "Работаем"},
-      {scratch.File("моя база.fdb"), false, "win32_window_test", noLibrary, true, "Работаем"},
+      // A file name, in the system's code page.
+      {scratch.File(Utf8To1251("моя база.fdb")), false, "win32_window_test", noLibrary, true, "Работаем"},
   };
   for (const TStartCase& c : cases) {
     SCOPED_TRACE(c.FieldText);

@@ -1,11 +1,22 @@
 #include "window_support.h"
 
+#include <iterator>
+
 namespace ostconvert::win32::test {
 
+std::wstring WideText(HWND window) {
+  wchar_t buf[1024];
+  const int n = ::GetWindowTextW(window, buf, static_cast<int>(std::size(buf)));
+  return std::wstring(buf, static_cast<size_t>(n > 0 ? n : 0));
+}
+
 std::string Text(HWND window) {
-  char buf[1024];
-  const int n = ::GetWindowTextA(window, buf, sizeof buf);
-  return std::string(buf, static_cast<size_t>(n > 0 ? n : 0));
+  const std::wstring wide = WideText(window);
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+  return utf8;
 }
 
 TActivationWatch::TActivationWatch() {

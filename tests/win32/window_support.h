@@ -15,7 +15,9 @@
 
 namespace ostconvert::win32::test {
 
-// The window's text as the window holds it.
+// The window's text as the system holds it, its characters (GetWindowTextW),
+// whatever code page the ANSI calls would give it in; Text in UTF-8.
+std::wstring WideText(HWND window);
 std::string Text(HWND window);
 
 // A window that the test reads when it is activated: a hook on this thread sees it
