@@ -8,7 +8,7 @@ set(OSTCONVERT_PURE_TESTS_conversion passes_test.cpp selected_rows_test.cpp rows
     database_name_test.cpp)
 set(OSTCONVERT_PURE_TESTS_settings settings_file_test.cpp)
 set(OSTCONVERT_PURE_TESTS_platform translation_test.cpp)
-set(OSTCONVERT_PURE_TESTS_window window_rules_test.cpp)
+set(OSTCONVERT_PURE_TESTS_window window_rules_test.cpp scroll_bars_test.cpp)
 set(OSTCONVERT_PURE_TESTS_cli terminal_window_test.cpp)
 
 # ostconvert_pure_tests(OUT ROOM...): the pure test files of those rooms, with
