@@ -21,7 +21,9 @@ struct TOsError {
 
 // Loads a shared library by exactly this name; nullptr on failure, with *error
 // filled in: its Text names the file the system tried (the full path, or a bare
-// name's search) and why it failed, on one line. Calls UseUtf8FileNames first.
+// name's search) and why it failed, on one line in UTF-8 (on Windows our reason
+// in the reader's language, then the system's code and text). Calls
+// UseUtf8FileNames first.
 void* LoadLibrary(const std::string& name, TOsError* error);
 
 // Looks up an entry point; nullptr when it is missing, with *error filled in.

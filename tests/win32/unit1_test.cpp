@@ -13,6 +13,7 @@
 #include "conversion/passes.h"
 #include "platform/os.h"
 #include "settings/deployment_settings.h"
+#include "support/settings_writer.h"
 #include "win32_support.h"
 #include "window/form1.h"
 #include "window/text_encoding.h"
@@ -30,12 +31,7 @@ RECT BoundsInParent(HWND window) {
   return r;
 }
 
-std::string Utf8Of(const std::wstring& wide) {
-  std::string utf8(wide.size() * 3, '\0');
-  utf8.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                                        utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
-  return utf8;
-}
+std::string Utf8Of(const std::wstring& text) { return InCodePage(text, CP_UTF8); }
 
 LOGFONTA FontOf(HWND window) {
   LOGFONTA f = {};
@@ -194,9 +190,10 @@ TEST_F(Unit1Test, StartShowsOneBoxByWhatTheFieldNames) {
     std::string Status;
   };
   // The settings beside this program name ./fbclient.dll, and none is there.
+  // The window speaks Russian, the reason too.
   const std::string noLibrary = "Can't load library ./fbclient.dll \n" +
                                 os::JoinPath(os::ProgramDirectory(), "fbclient.dll") +
-                                ": no such file (system error 126: ";
+                                ": нет такого файла (системная ошибка 126: ";
   const TStartCase cases[] = {
       {"", true, "Ошибка", "Укажите файл с базой", false, ""},
       {scratch.Path(), true, "Ошибка", "Укажите файл с базой", false, ""},
@@ -227,6 +224,47 @@ TEST_F(Unit1Test, StartShowsOneBoxByWhatTheFieldNames) {
     EXPECT_EQ(Text(form_->Label5), "0 / 0");
     EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
     EXPECT_EQ(::GetFocus(), form_->Button1) << "Start has the focus again";
+  }
+}
+
+// A client library that cannot be loaded: each line reads right in the box, the
+// fixed one with the configured name, then the path, our reason in Russian and
+// the system's code and its own text (in the user's UI language), for a
+// LibraryName that names a 64-bit DLL or a file that is no DLL (in a folder with
+// Cyrillic letters, which the settings file gives in the system's code page).
+TEST_F(Unit1Test, LoadFailureReasonInRussian) {
+  TScratchFolder scratch;
+  scratch.Folder(Utf8To1251("клиент"));
+  const std::string textFile = scratch.File(Utf8To1251("клиент\\fbclient.dll"));
+  const std::string textFileShown = scratch.Path() + "\\клиент\\fbclient.dll";
+  const struct {
+    const char* What;
+    std::string Library;       // as the settings file names it
+    std::string LibraryShown;  // and as the box shows it
+    std::string Path;
+    const char* Reason;
+  } cases[] = {
+      {"a 64-bit DLL", ".\\lib64\\fbclient.dll", ".\\lib64\\fbclient.dll",
+       os::JoinPath(os::ProgramDirectory(), "lib64\\fbclient.dll"),
+       "это 64-разрядная DLL; программы 32-разрядные, им нужна 32-разрядная fbclient.dll"},
+      {"a text file", textFile, textFileShown, textFileShown, "это не DLL"},
+  };
+  // The system's text holds the file's name in place of "%1".
+  std::string systemText = Utf8Of(SystemMessage(ERROR_BAD_EXE_FORMAT));
+  for (size_t at; (at = systemText.find("%1")) != std::string::npos;) systemText.replace(at, 2, "fbclient.dll");
+  form_->JvFilenameEdit1.SetText(scratch.File("base.fdb"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSettingsFileAway away;
+    ASSERT_TRUE(away.Moved());
+    ostconvert::test::WriteSettingsFile(
+        os::JoinPath(os::ProgramDirectory(), kSettingsFileName),
+        std::string(ostconvert::test::kTestSettingsText) + "[client]\nLibraryName=" + c.Library + "\n");
+    TBoxWatch watch(form_->Button1);
+    Click(form_->Button1);
+    ASSERT_EQ(watch.Shown.size(), 1u);
+    EXPECT_EQ(watch.Shown[0].Text, "Can't load library " + c.LibraryShown + " \n" + c.Path + ": " + c.Reason +
+                                       " (системная ошибка 193: " + systemText + ")");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "win32_support.h"
+
 namespace ostconvert::win32::test {
 
 std::wstring WideText(HWND window) {
@@ -10,14 +12,7 @@ std::wstring WideText(HWND window) {
   return std::wstring(buf, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-std::string Text(HWND window) {
-  const std::wstring wide = WideText(window);
-  const int n =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
+std::string Text(HWND window) { return InCodePage(WideText(window), CP_UTF8); }
 
 TActivationWatch::TActivationWatch() {
   current_ = this;
