@@ -1,6 +1,7 @@
 // The operating system's seam: loading a library and its entry points, whether a
-// file (or anything) is at a path, the program's folder, path names and their
-// encoding, reading a file, the console's text, the places of the settings file.
+// file (or anything) is at a path, the program's path and folder, path names and
+// their encoding, reading a file, the console's text, the places of the settings
+// file.
 // os_posix.cpp and os_win32.cpp implement it; the build picks one.
 #pragma once
 
@@ -21,7 +22,9 @@ struct TOsError {
 
 // Loads a shared library by exactly this name; nullptr on failure, with *error
 // filled in: its Text names the file the system tried (the full path, or a bare
-// name's search) and why it failed, on one line. Calls UseUtf8FileNames first.
+// name's search) and why it failed, on one line in UTF-8 (on Windows our reason
+// in the reader's language, then the system's code and text). Calls
+// UseUtf8FileNames first.
 void* LoadLibrary(const std::string& name, TOsError* error);
 
 // Looks up an entry point; nullptr when it is missing, with *error filled in.
@@ -34,7 +37,11 @@ bool IsExistingFile(const std::string& path);
 // True when anything (a file, a folder, ...) is at path.
 bool PathExists(const std::string& path);
 
-// The folder that holds the running program, without a trailing separator.
+// The running program's file, its full path in the system's encoding of file
+// names; empty when the system does not say.
+std::string ProgramPath();
+// The folder that holds the running program, without a trailing separator; "."
+// when the program's path is unknown.
 std::string ProgramDirectory();
 
 // True when name is relative but has a folder part ("./x.so", "lib/x.so"):

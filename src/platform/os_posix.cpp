@@ -62,11 +62,15 @@ void* FindSymbol(void* library, const char* name, TOsError* error) {
   return p;
 }
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
+  if (path.empty()) return ".";
   auto slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
 }

@@ -18,6 +18,24 @@ void UseUtf8FileNames() {}
 
 namespace {
 
+// Text of a code page in UTF-16, and back. A sequence that is not of the code
+// page becomes U+FFFD.
+std::wstring WideOf(const std::string& text, UINT codePage) {
+  if (text.empty()) return std::wstring();
+  const int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string BytesOf(const std::wstring& wide, UINT codePage) {
+  const int n =
+      ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
 // The system's text for an error code, without its closing line end (and, when
 // asked, its full stop), in the code page given.
 std::string SystemText(DWORD code, UINT codePage, bool withoutStop) {
@@ -31,12 +49,7 @@ std::string SystemText(DWORD code, UINT codePage, bool withoutStop) {
   while (!wide.empty() &&
          (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || (withoutStop && wide.back() == L'.')))
     wide.pop_back();
-  const int size =
-      ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string converted(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), converted.data(), size, nullptr,
-                        nullptr);
-  return converted;
+  return BytesOf(wide, codePage);
 }
 
 // On one line, in the program's code page, as the client's texts are.
@@ -47,20 +60,20 @@ std::string SystemText(DWORD code) { return SystemText(code, CP_ACP, false); }
 std::string ImageKind(const std::string& path) {
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "it cannot be read";
+  if (file == INVALID_HANDLE_VALUE) return _("it cannot be read");
   unsigned char head[4096] = {};
   DWORD n = 0;
   const BOOL read = ::ReadFile(file, head, sizeof head, &n, nullptr);
   ::CloseHandle(file);
-  if (!read || n < 64 || head[0] != 'M' || head[1] != 'Z') return "it is not a DLL";
+  if (!read || n < 64 || head[0] != 'M' || head[1] != 'Z') return _("it is not a DLL");
   const DWORD pe = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<DWORD>(head[0x3F]) << 24;
   if (pe > n - 6 || head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0)
-    return "it is not a DLL";
+    return _("it is not a DLL");
   const unsigned machine = head[pe + 4] | head[pe + 5] << 8;
   if (machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_IA64)
-    return "it is a 64-bit DLL; the programs are 32-bit and need the 32-bit fbclient.dll";
-  if (machine != IMAGE_FILE_MACHINE_I386) return "it is a DLL for another processor";
-  return "it is not a valid 32-bit DLL";
+    return _("it is a 64-bit DLL; the programs are 32-bit and need the 32-bit fbclient.dll");
+  if (machine != IMAGE_FILE_MACHINE_I386) return _("it is a DLL for another processor");
+  return _("it is not a valid 32-bit DLL");
 }
 
 }  // namespace
@@ -82,20 +95,26 @@ void* LoadLibrary(const std::string& name, TOsError* error) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   if (!isFile && bare)
-    why = "not found in the program's folder, the system's folders or PATH";
+    why = _("not found in the program's folder, the system's folders or PATH");
   else if (!isFile)
-    why = "no such file";
+    why = _("no such file");
   else if (code == ERROR_MOD_NOT_FOUND)
-    why = "a DLL that it needs is missing (msvcr*.dll, msvcp*.dll beside it?)";
+    why = _("a DLL that it needs is missing (msvcr*.dll, msvcp*.dll beside it?)");
   else if (code == ERROR_BAD_EXE_FORMAT)
     why = ImageKind(path);
   else
-    why = "it cannot be loaded";
-  // Some texts hold the file as "%1" ("%1 is not a valid Win32 application.").
-  std::string text = SystemText(code);
-  const std::string file = path.substr(path.find_last_of("\\/:") + 1);
+    why = _("it cannot be loaded");
+  // One line in one encoding, UTF-8, as our words are: the path taken from the
+  // program's code page, the system's text fetched in UTF-8. Some of those texts
+  // hold the file as "%1" ("%1 is not a valid Win32 application.").
+  const std::string shownPath = BytesOf(WideOf(path, CP_ACP), CP_UTF8);
+  std::string text = SystemText(code, CP_UTF8, false);
+  const std::string file = shownPath.substr(shownPath.find_last_of("\\/:") + 1);
   for (size_t at; (at = text.find("%1")) != std::string::npos;) text.replace(at, 2, file);
-  *error = {static_cast<long>(code), path + ": " + why + " (system error " + std::to_string(code) + ": " + text + ")"};
+  // TRANSLATORS: {1} is the DLL's path, {2} why it cannot be loaded, {3} and {4}
+  // the system's error code and its own text for it.
+  const char* line = _("{1}: {2} (system error {3}: {4})");
+  *error = {static_cast<long>(code), Subst(line, {shownPath, why, std::to_string(code), text})};
   return nullptr;
 }
 
@@ -116,11 +135,14 @@ bool IsExistingFile(const std::string& path) {
 
 bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
   char buf[MAX_PATH + 1];
   const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return ".";
-  std::string path(buf, n);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
@@ -168,7 +190,7 @@ namespace {
 // and line end; the code alone when the system has none.
 std::string SystemErrorText(DWORD code) {
   const std::string text = SystemText(code, CP_UTF8, true);
-  return text.empty() ? "system error " + std::to_string(code) : text;
+  return text.empty() ? Subst(_("system error {1}"), {std::to_string(code)}) : text;
 }
 
 }  // namespace
@@ -214,15 +236,6 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// A sequence that is not UTF-8 becomes U+FFFD.
-std::wstring WideOf(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
 constexpr UINT kRedirectedCodePage = 1251;
 
 std::string RedirectedBytesOf(const std::wstring& text) {
@@ -251,7 +264,7 @@ bool TerminalHasEscapes() { return false; }
 void WriteText(TStandardStream stream, const std::string& utf8) {
   const HANDLE handle = HandleOf(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  const std::wstring wide = WideOf(utf8);
+  const std::wstring wide = WideOf(utf8, CP_UTF8);
   if (IsConsole(handle)) {
     // A console takes a bounded amount per call.
     constexpr size_t kChunk = 8192;

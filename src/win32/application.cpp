@@ -2,24 +2,16 @@
 
 #include <objbase.h>
 
+#include "platform/os.h"
 #include "platform/translation.h"
+#include "win32/ansi_text.h"
 #include "window/error_display.h"
 #include "window/text_encoding.h"
 
 namespace ostconvert::win32 {
 
-namespace {
-
-std::string ProgramPath() {
-  char buf[MAX_PATH + 1];
-  const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-}
-
-}  // namespace
-
 // The window speaks Russian whatever the user's language, as its form does.
-TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) { UseLanguage(TLanguage::Russian, ""); }
+TApplication::TApplication() : title_(ApplicationTitle(os::ProgramPath())) { UseLanguage(TLanguage::Russian, ""); }
 
 TApplication::~TApplication() {
   if (comInitialized_) ::CoUninitialize();
@@ -81,8 +73,10 @@ void TApplication::ShowErrorBox(const std::string& text) noexcept {
     HWND focus = ::GetFocus();
     // Without an owner, MB_TASKMODAL disables every window of this thread while
     // the box is up; afterwards the active window and its control come back.
-    // Our texts are UTF-8, the server's windows-1251: the box takes windows-1251.
-    const std::string shown = Utf8To1251(MessageLinesAsUtf8(text));
+    // A message joins our texts (UTF-8) with the server's (windows-1251, or
+    // UTF-8): each line is read as what it is, then the whole goes to the box.
+    // The title is the program file's name, in the system's code page already.
+    const std::string shown = AnsiText(MessageLinesAsUtf8(text));
     ::MessageBoxA(nullptr, shown.c_str(), title_.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     if (active != nullptr && ::IsWindow(active)) ::SetActiveWindow(active);
     if (focus != nullptr && ::IsWindow(focus)) ::SetFocus(focus);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "win32/ansi_text.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
 #include "window/file_field.h"
@@ -47,9 +48,9 @@ void TJvFilenameEdit::Create(HWND parent, int id, int left, int top, int width, 
       WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, left, top,
       width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  button_ =
-      ::CreateWindowExA(0, "BUTTON", "...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, kButtonWidth, height, edit_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), ::GetModuleHandleA(nullptr), nullptr);
+  button_ = ::CreateWindowExA(0, "BUTTON", AnsiText("...").c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
+                              kButtonWidth, height, edit_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
+                              ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   PlaceButton();
 
@@ -92,7 +93,8 @@ void TJvFilenameEdit::DoClick() {
 
   std::vector<char> file(4096, '\0');
   dialogFileName_.copy(file.data(), file.size() - 1);
-  const std::string filter = DialogFilter(Filter);
+  const std::string filter = DialogFilter(AnsiText(Filter));
+  const std::string title = AnsiText(DialogTitle);
 
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
@@ -102,7 +104,7 @@ void TJvFilenameEdit::DoClick() {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
-  ofn.lpstrTitle = DialogTitle.c_str();
+  ofn.lpstrTitle = title.c_str();
   // The read-only box hidden and no existence checks; the current directory is
   // left to the dialog.
   ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;

@@ -27,7 +27,7 @@ class TJvFilenameEdit {
   TJvFilenameEdit(const TJvFilenameEdit&) = delete;
   TJvFilenameEdit& operator=(const TJvFilenameEdit&) = delete;
 
-  // Settings, fixed before Create.
+  // Settings, fixed before Create; the texts in UTF-8.
   std::string Filter;  // pairs of description and pattern, separated by "|"
   std::string DialogTitle;
   int FilterIndex = 1;     // 1-based; afterwards the one last confirmed
@@ -37,6 +37,8 @@ class TJvFilenameEdit {
   HWND Handle() const { return edit_; }
   HWND ButtonHandle() const { return button_; }
 
+  // The field's text, a file name: in the system's code page, as the ANSI calls
+  // hand file names over.
   std::string Text() const;
   void SetText(const std::string& text);
   std::string FileName() const;

@@ -1,13 +1,11 @@
 #include "win32/unit1.h"
 
-#include <algorithm>
-
 #include "conversion/start.h"
 #include "platform/os.h"
+#include "win32/ansi_text.h"
 #include "win32/application.h"
 #include "win32/path_probe.h"
 #include "window/form1.h"
-#include "window/text_encoding.h"
 #include "window/window_texts.h"
 
 namespace ostconvert::win32 {
@@ -15,8 +13,6 @@ namespace ostconvert::win32 {
 namespace {
 
 constexpr char kClassName[] = "TForm1";
-
-constexpr int kScrollLine = 8;
 
 // A control's id: its place in the form description, from 101 on. No control
 // takes 1 or 2: the dialog keys send those for Enter and Escape.
@@ -130,7 +126,7 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
   const TFormDescription& form = Form1Description();
 
-  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, Utf8To1251(form.Caption).c_str(),
+  handle_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, AnsiText(form.Caption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, form.Left, form.Top, form.Width, form.Height,
                               nullptr, nullptr, instance, nullptr);
   ::SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -139,60 +135,60 @@ TForm1::TForm1(TApplication& application) : JvFilenameEdit1(application), applic
 
   // Created in the order of the form description: a group box before what it holds.
   for (const TFormControl& c : form.Controls) {
-    HWND parent = *c.Parent == '\0' ? handle_ : Control(c.Parent);
-    const std::string text = Utf8To1251(c.Text);
-    const int id = ControlId(c.Name);
-    HFONT font = c.Bold ? boldFont_ : font_;
-    const DWORD tabStop = TakesFocus(c.Class) && c.TabOrder >= 0 ? WS_TABSTOP : 0;
-    auto create = [&](DWORD exStyle, const char* windowClass, DWORD style) {
-      HWND window = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | tabStop | style,
-                                      c.Left, c.Top, c.Width, c.Height, parent, Id(id), instance, nullptr);
-      ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-      return window;
-    };
-    HWND window = nullptr;
-    switch (c.Class) {
-      case TControlClass::Label:
-        window =
-            create(0, "STATIC", SS_NOPREFIX | (c.Alignment == TTextAlignment::Center ? SS_CENTER : SS_LEFTNOWORDWRAP));
-        if (c.AutoSize) FitToText(window, text, font);
-        break;
-      case TControlClass::Button:
-        window = create(0, "BUTTON", BS_PUSHBUTTON);
-        Subclass(window, &StartButtonProc);
-        break;
-      case TControlClass::GroupBox:
-        window = create(0, "BUTTON", BS_GROUPBOX);
-        Subclass(window, &GroupBoxProc);
-        break;
-      case TControlClass::FilenameEdit:
-        JvFilenameEdit1.Filter = Utf8To1251(form.FileFilter);
-        JvFilenameEdit1.DialogTitle = Utf8To1251(form.FileDialogTitle);
-        JvFilenameEdit1.Create(parent, id, c.Left, c.Top, c.Width, c.Height, font);
-        break;
-      case TControlClass::Memo:
-        // Read-only, with a vertical scroll bar; without a horizontal one it wraps its words.
-        window = create(WS_EX_CLIENTEDGE, "EDIT", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
-        Subclass(window, &MemoProc);
-        break;
-    }
+    HWND window = CreateControl(c, instance);
     if (HWND* field = Field(c.Name)) *field = window;
   }
   // Tab goes along the z-order: the controls that take the focus go to its end in tab order.
   for (const TFormControl* c : TabChain())
     ::SetWindowPos(Control(c->Name), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  // The area the controls cover, for the scroll bars of a window made smaller.
-  for (HWND child = ::GetWindow(handle_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    RECT r;
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&r), 2);
-    content_.cx = std::max<LONG>(content_.cx, r.right);
-    content_.cy = std::max<LONG>(content_.cy, r.bottom);
-  }
-  UpdateScrollBars();
+  // The controls are all there: the area they cover is what a smaller window scrolls.
+  scrolling_.Attach(handle_);
 
   FormCreate();
+}
+
+HWND TForm1::CreateControl(const TFormControl& c, HINSTANCE instance) {
+  HWND parent = *c.Parent == '\0' ? handle_ : Control(c.Parent);
+  const std::string text = AnsiText(c.Text);
+  const int id = ControlId(c.Name);
+  HFONT font = c.Bold ? boldFont_ : font_;
+  const DWORD tabStop = TakesFocus(c.Class) && c.TabOrder >= 0 ? WS_TABSTOP : 0;
+  auto create = [&](DWORD exStyle, const char* windowClass, DWORD style) {
+    HWND window = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | tabStop | style, c.Left,
+                                    c.Top, c.Width, c.Height, parent, Id(id), instance, nullptr);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return window;
+  };
+  HWND window = nullptr;
+  switch (c.Class) {
+    case TControlClass::Label:
+      window =
+          create(0, "STATIC", SS_NOPREFIX | (c.Alignment == TTextAlignment::Center ? SS_CENTER : SS_LEFTNOWORDWRAP));
+      if (c.AutoSize) FitToText(window, text, font);
+      break;
+    case TControlClass::Button:
+      window = create(0, "BUTTON", BS_PUSHBUTTON);
+      Subclass(window, &StartButtonProc);
+      break;
+    case TControlClass::GroupBox:
+      window = create(0, "BUTTON", BS_GROUPBOX);
+      Subclass(window, &GroupBoxProc);
+      break;
+    case TControlClass::FilenameEdit: {
+      const TFormDescription& form = Form1Description();
+      JvFilenameEdit1.Filter = form.FileFilter;
+      JvFilenameEdit1.DialogTitle = form.FileDialogTitle;
+      JvFilenameEdit1.Create(parent, id, c.Left, c.Top, c.Width, c.Height, font);
+      break;
+    }
+    case TControlClass::Memo:
+      // Read-only, with a vertical scroll bar; without a horizontal one it wraps its words.
+      window = create(WS_EX_CLIENTEDGE, "EDIT", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
+      Subclass(window, &MemoProc);
+      break;
+  }
+  return window;
 }
 
 TForm1::~TForm1() {
@@ -231,7 +227,8 @@ void TForm1::FitToText(HWND label, const std::string& text, HFONT font) {
   ::SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::ShowCounter(HWND label, const std::string& text) {
+void TForm1::ShowCounter(HWND label, const std::string& utf8) {
+  const std::string text = AnsiText(utf8);
   ::SetWindowTextA(label, text.c_str());
   HDC dc = ::GetDC(label);
   HGDIOBJ old = ::SelectObject(dc, font_);
@@ -273,15 +270,16 @@ void TForm1::FormCreate() {
   // Three lines added to an empty memo, each ending in a line break.
   std::string text;
   for (const char* line : kGreetingLines) text += std::string(line) + "\r\n";
-  ::SetWindowTextA(Memo1, text.c_str());
+  ::SetWindowTextA(Memo1, AnsiText(text).c_str());
 }
 
 TWindowOperations TForm1::Operations() {
   TWindowOperations operations;
   operations.ShowMissingFileBox = [this] {
-    ::MessageBoxA(handle_, kMissingFileText, kMissingFileCaption, MB_OK | MB_ICONERROR);
+    ::MessageBoxA(handle_, AnsiText(kMissingFileText).c_str(), AnsiText(kMissingFileCaption).c_str(),
+                  MB_OK | MB_ICONERROR);
   };
-  operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, Utf8To1251(text).c_str()); };
+  operations.SetStatusCaption = [this](const std::string& text) { ::SetWindowTextA(Label1, AnsiText(text).c_str()); };
   operations.PassProgress = [this](const TConversionPass& pass, int done, int total) {
     ShowCounter(PassIndex(pass.CounterLabel) == 0 ? Label5 : Label6, CounterText(done, total));
   };
@@ -298,98 +296,6 @@ void TForm1::Button1Click() {
   request.DatabaseName = fileName;
   request.ProgramDirectory = os::ProgramDirectory();
   StartConversion(request, Components, Operations());
-}
-
-void TForm1::UpdateScrollBars() {
-  if (updatingScrollBars_) return;
-  updatingScrollBars_ = true;
-  // The room the window would have without bars; a bar that is needed takes its
-  // share of it, which may make the other one needed too.
-  RECT client;
-  ::GetClientRect(handle_, &client);
-  const LONG style = ::GetWindowLongA(handle_, GWL_STYLE);
-  const int barWidth = ::GetSystemMetrics(SM_CXVSCROLL);
-  const int barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
-  int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
-  int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
-  bool horizontal = content_.cx > width;
-  bool vertical = content_.cy > height;
-  if (vertical) width -= barWidth;
-  if (horizontal) height -= barHeight;
-  if (!horizontal && content_.cx > width) {
-    horizontal = true;
-    height -= barHeight;
-  }
-  if (!vertical && content_.cy > height) {
-    vertical = true;
-    width -= barWidth;
-  }
-  for (int bar : {SB_HORZ, SB_VERT}) {
-    const bool needed = bar == SB_HORZ ? horizontal : vertical;
-    LONG& was = bar == SB_HORZ ? scrolled_.x : scrolled_.y;
-    const int extent = bar == SB_HORZ ? content_.cx : content_.cy;
-    const int page = bar == SB_HORZ ? width : height;
-    const int now = needed ? std::clamp<int>(was, 0, extent - page) : 0;
-    SCROLLINFO si = {};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = needed ? extent - 1 : 0;
-    si.nPage = needed ? static_cast<UINT>(page) : 0;
-    si.nPos = now;
-    ::SetScrollInfo(handle_, bar, &si, TRUE);
-    ::ShowScrollBar(handle_, bar, needed);
-    // A larger window may leave less to scroll: the controls come back.
-    if (now != was) {
-      const int delta = was - now;
-      ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr,
-                       nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-      was = now;
-    }
-  }
-  updatingScrollBars_ = false;
-}
-
-void TForm1::Scroll(int bar, WORD request) {
-  SCROLLINFO si = {};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  ::GetScrollInfo(handle_, bar, &si);
-  int pos = si.nPos;
-  switch (request) {
-    case SB_LINEUP:
-      pos -= kScrollLine;
-      break;
-    case SB_LINEDOWN:
-      pos += kScrollLine;
-      break;
-    case SB_PAGEUP:
-      pos -= static_cast<int>(si.nPage);
-      break;
-    case SB_PAGEDOWN:
-      pos += static_cast<int>(si.nPage);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      pos = si.nTrackPos;
-      break;
-    case SB_TOP:
-      pos = si.nMin;
-      break;
-    case SB_BOTTOM:
-      pos = si.nMax;
-      break;
-    default:
-      return;
-  }
-  const int last = std::max(0, si.nMax - static_cast<int>(si.nPage) + 1);
-  pos = std::clamp(pos, 0, last);
-  LONG& was = bar == SB_HORZ ? scrolled_.x : scrolled_.y;
-  if (pos == was) return;
-  const int delta = was - pos;
-  ::ScrollWindowEx(handle_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr, nullptr,
-                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-  was = pos;
-  ::SetScrollPos(handle_, bar, pos, TRUE);
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -434,12 +340,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SIZE:
-      UpdateScrollBars();
+      scrolling_.Update();
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (lParam == 0) {
-        Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+        scrolling_.Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
         return 0;
       }
       break;

@@ -15,6 +15,8 @@
 
 #include "conversion/run.h"
 #include "win32/filename_edit.h"
+#include "win32/scrolling.h"
+#include "window/form1.h"
 
 namespace ostconvert::win32 {
 
@@ -58,13 +60,14 @@ class TForm1 {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   HWND* Field(std::string_view name);
+  // One control of the form description, in its parent, which is made already.
+  HWND CreateControl(const TFormControl& control, HINSTANCE instance);
+  // text: as the label has it, in windows-1251.
   static void FitToText(HWND label, const std::string& text, HFONT font);
   // Sets a counter's text; a label the text does not fit grows to fit it, and
   // one that would then reach past its group box's frame stands over the box, at
   // the same place, so that the count is shown whole. Nothing else moves.
-  void ShowCounter(HWND label, const std::string& text);
-  void UpdateScrollBars();
-  void Scroll(int bar, WORD request);
+  void ShowCounter(HWND label, const std::string& utf8);
 
   TApplication& application_;
   HWND handle_ = nullptr;
@@ -73,9 +76,7 @@ class TForm1 {
   HBRUSH memoBrush_ = nullptr;
   WNDPROC memoProc_ = nullptr;
   HWND lastFocus_ = nullptr;
-  SIZE content_ = {0, 0};  // the area the controls cover, unscrolled
-  POINT scrolled_ = {0, 0};
-  bool updatingScrollBars_ = false;
+  TFormScrolling scrolling_;
 };
 
 }  // namespace ostconvert::win32

@@ -1,7 +1,7 @@
 // The texts that every front end shows: the passes' captions and counters, the
-// greeting and the missing-file box (the form's own texts are in form1.h). UTF-8 in the source; a build that compiles
-// with another execution character set (the Windows window's windows-1251) gets
-// them in that one. Each translation unit has its own copy (internal linkage).
+// greeting and the missing-file box (the form's own texts are in form1.h). UTF-8,
+// in every build; a window converts them where it hands them to the system. Each
+// translation unit has its own copy (internal linkage).
 #pragma once
 
 #include <string>

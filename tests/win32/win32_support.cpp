@@ -36,6 +36,28 @@ std::string TScratchFolder::File(const std::string& name) const {
   return path;
 }
 
+std::string InCodePage(const std::wstring& text, UINT codePage) {
+  if (text.empty()) return std::string();
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* unknown = codePage == CP_UTF8 ? nullptr : "?";
+  const int n =
+      ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, unknown, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), bytes.data(), n, unknown, nullptr);
+  return bytes;
+}
+
+std::wstring SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  message.erase(message.find_last_not_of(L"\r\n ") + 1);
+  return message;
+}
+
 std::string TScratchFolder::Folder(const std::string& name) const {
   const std::string path = path_ + "\\" + name;
   if (!::CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot make " + path);

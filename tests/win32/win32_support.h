@@ -1,5 +1,6 @@
 // What the Windows tests share: a scratch folder made under the system's temporary
-// folder, and files made in it.
+// folder, and files made in it; texts in a code page, and the system's own text
+// for an error code.
 #pragma once
 
 #include <windows.h>
@@ -21,5 +22,13 @@ class TScratchFolder {
  private:
   std::string path_;
 };
+
+// The text in that code page (CP_UTF8, or 1251 with "?" for what it lacks, as
+// the programs write it).
+std::string InCodePage(const std::wstring& text, UINT codePage);
+
+// The system's text for an error code, as it gives it to this process (in the
+// user's UI language), without its closing line end.
+std::wstring SystemMessage(DWORD code);
 
 }  // namespace ostconvert::win32::test

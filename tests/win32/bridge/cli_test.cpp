@@ -17,6 +17,7 @@
 #include "platform/os.h"
 #include "server_database.h"
 #include "support/settings_writer.h"
+#include "win32_support.h"
 
 namespace ostconvert::win32::test {
 namespace {
@@ -92,9 +93,11 @@ struct TResult {
   std::string Out, Err;  // the bytes as written
 };
 
-// Runs the program with stdout and stderr into files.
+// Runs the program with stdout and stderr into files, named for this process:
+// CTest runs the English and the Russian suites from this folder at once.
 TResult RunCli(const std::vector<std::string>& args) {
-  const std::string out = Here() + "\\cli-stdout.txt", err = Here() + "\\cli-stderr.txt";
+  const std::string stem = Here() + "\\cli-" + std::to_string(::GetCurrentProcessId());
+  const std::string out = stem + "-stdout.txt", err = stem + "-stderr.txt";
   const HANDLE in = Inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE o = Inheritable(out.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE e = Inheritable(err.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
@@ -104,6 +107,7 @@ TResult RunCli(const std::vector<std::string>& args) {
   r.ExitCode = WaitForExit(child);
   r.Out = ReadBytes(out);
   r.Err = ReadBytes(err);
+  for (const std::string& file : {out, err}) ::DeleteFileA(file.c_str());
   return r;
 }
 
@@ -244,6 +248,48 @@ TEST(CliInRussian, TextsInTheUsersLanguage) {
                         0),
       0u)
       << missing.Err;
+}
+
+// A client library that cannot be loaded, in the user's language: the path, our
+// reason and the system's code and its own text, one line in windows-1251 in the
+// file, for a LibraryName that names a 64-bit DLL or a file that is no DLL. Both
+// runs take this suite, the English one and the Russian one.
+TEST(CliLanguage, LoadFailureInTheUsersLanguage) {
+  const bool russian = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+  TServerDatabase db("db.fdb");
+  CreateThreeRows(db);
+  const TScratchFolder scratch;
+  // A file that is no DLL, in a folder with Cyrillic letters (named in the
+  // system's code page, as the settings file names it).
+  const std::string folder = InCodePage(L"клиент", 1251);
+  scratch.Folder(folder);
+  const std::string textFile = scratch.File(folder + "\\fbclient.dll");
+  const struct {
+    const char* What;
+    std::string Library;
+    const wchar_t* English;
+    const wchar_t* Russian;
+  } cases[] = {
+      {"a 64-bit DLL", Here() + "\\..\\lib64\\fbclient.dll",
+       L"it is a 64-bit DLL; the programs are 32-bit and need the 32-bit fbclient.dll",
+       L"это 64-разрядная DLL; программы 32-разрядные, им нужна 32-разрядная fbclient.dll"},
+      {"a text file", textFile, L"it is not a DLL", L"это не DLL"},
+  };
+  // The system's text holds the file's name in place of "%1".
+  std::wstring systemText = SystemMessage(ERROR_BAD_EXE_FORMAT);
+  for (size_t at; (at = systemText.find(L"%1")) != std::wstring::npos;) systemText.replace(at, 2, L"fbclient.dll");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string settings = ostconvert::test::WriteSettingsFile(
+        scratch.Path() + "\\ostconvert.conf",
+        std::string(ostconvert::test::kTestSettingsText) + "[client]\nLibraryName=" + c.Library + "\n");
+    const TResult r = RunCli({"--settings", settings, db.Name()});
+    EXPECT_EQ(r.ExitCode, 1u);
+    const std::wstring line = std::wstring(russian ? c.Russian : c.English) +
+                              (russian ? L" (системная ошибка 193: " : L" (system error 193: ") + systemText + L")";
+    EXPECT_EQ(r.Err, kWorking + "ostconvert-cli: Can't load library " + c.Library + " \r\n" + c.Library + ": " +
+                         InCodePage(line, 1251) + "\r\n");
+  }
 }
 
 // A trigger's Cyrillic message (the server hands it in windows-1251) and a file
