@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "fixture.h"
+#include "support/scoped_environment.h"
 #include "window/form1.h"
 #include "window_support.h"
 
@@ -395,13 +396,7 @@ class Unit1Test : public QObject {
     fx::TempDir dir;
     const std::string path = dir.File("base.fdb");
     MakeSampleDatabase(path);
-    // The variable is put back however the test ends.
-    struct TRestore {
-      QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-      bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-      ~TRestore() { wasSet ? qputenv("XDG_CONFIG_HOME", previous) : qunsetenv("XDG_CONFIG_HOME"); }
-    } restore;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("xdg")));
+    const test::TScopedEnvironment xdg("XDG_CONFIG_HOME", dir.File("xdg"));
     QVERIFY(QDir().mkpath(QString::fromStdString(dir.File("xdg/ostconvert"))));
     const QString settings = QString::fromStdString(dir.File("xdg/ostconvert/ostconvert.conf"));
     QFile file(settings);
