@@ -2,7 +2,7 @@
 // description, window/form1.h, by the tests), with the database components of a
 // run.
 //
-// Start runs the conversion of the field's FileName through four window
+// Start runs the conversion of the field's FileName through the window's
 // operations; the run keeps the window responsive by pumping pending events.
 // Start is off while a run is in progress, so that a second press cannot enter
 // the run inside itself. Closing the window during a run waits for the run to
@@ -38,12 +38,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   TConversionComponents& Components() { return components_; }
   bool Running() const { return running_; }
 
-  // From now on the window asks stopRequested, when idle every 100 ms and during
-  // a run between rows (and from a run's stop guard, so it must be safe to call
-  // from any thread). Once it answers true, a box or dialog that is up is
-  // closed, a run ends after its current row (no box for that; a server call
-  // that does not return is cut short, conversion/stop_guard.h), and the window
-  // closes.
+  // From now on the window asks stopRequested every 100 ms, a run asks it
+  // between rows, and a run's stop guard asks it from a thread of its own (so
+  // it must be safe to call from any thread). Once it answers true, a box or
+  // dialog that is up is closed, a run ends after its current row (no box for
+  // that; a server call that does not return is cut short,
+  // conversion/stop_guard.h), and the window closes.
   void StopWhen(std::function<bool()> stopRequested);
   // True when such a stop ended a run before its end.
   bool RunInterrupted() const { return runInterrupted_; }
@@ -53,7 +53,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Start button calls it under the application's Guard.
   void FormCreate();
   void Button1Click();
-  // The operations the window gives a run (its labels, boxes and event pump).
+  // The operations the window gives a run: its labels, the missing-file box, its
+  // event pump and the stop question.
   TWindowOperations WindowOperations();
 
  protected:

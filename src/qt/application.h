@@ -39,7 +39,9 @@ class TApplication : public QApplication {
   // Runs a handler; what it throws goes to the default error display.
   void Guard(const std::function<void()>& handler) noexcept;
 
-  // Handles every pending event and returns when none is left; never waits.
+  // Handles the pending events, and those they post, and returns when none is
+  // left (or after a bound of rounds, so that a source that always has work
+  // cannot hold a run); never waits.
   void ProcessPendingMessages();
 
   // Shows a modal message box and gives the button that closed it. Every box of

@@ -13,6 +13,7 @@
 
 #include "database/errors.h"
 #include "support/engine_support.h"
+#include "support/scoped_environment.h"
 
 namespace ostconvert::test {
 namespace {
@@ -299,10 +300,9 @@ TEST(RunFailure, FetchFailingWithAnInvalidCursorIsNoEndOfTheRows) {
   TDeploymentSettings settings = TestSettings();
   settings.LibraryName = FAULT_CLIENT;
   auto c = MakeComponents(settings);
-  setenv("OSTCONVERT_FAILING_FETCH", "3", 1);  // the selection's third row
+  const TScopedEnvironment failing("OSTCONVERT_FAILING_FETCH", "3");  // the selection's third row
   TRecordedWindow window;
   const auto e = Thrown<EFIBInterBaseError>([&] { RunConversion(db, *c, window.Operations()); });
-  unsetenv("OSTCONVERT_FAILING_FETCH");
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->HasErrorCode(isc_dsql_cursor_err)) << e->what();
   EXPECT_NE(window.Calls.back(), "status Готово");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "support/scoped_environment.h"
 #include "support/settings_writer.h"
 
 namespace ostconvert {
@@ -212,20 +213,17 @@ TEST_F(SettingsFileOnDisk, UnreadableFileGivesTheReasonAndThePrivateCopy) {
   std::filesystem::create_directory(folder_ / "ostconvert");
   const std::string looping = (folder_ / "ostconvert" / "ostconvert.conf").string();
   std::filesystem::create_symlink(looping, looping);
-  const char* before = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = before != nullptr ? before : "";
-  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  const test::TScopedEnvironment xdg("XDG_CONFIG_HOME", (folder_ / "xdg").string());
   const std::string privateCopy = (folder_ / "xdg" / "ostconvert" / "ostconvert.conf").string();
   EXPECT_EQ(FailureOf(looping), "Settings file " + looping +
                                     " cannot be read: Too many levels of symbolic links. A user who may not read it "
                                     "makes a private copy, " +
                                     privateCopy +
                                     ", readable by that user only (with a password of their own if need be).");
-  setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  const test::TScopedEnvironment ownFolder("XDG_CONFIG_HOME", folder_.string());
   EXPECT_EQ(FailureOf(looping), "Settings file " + looping +
                                     " cannot be read: Too many levels of symbolic links. Give this user the right to "
                                     "read it, or run as a user who has it.");
-  before != nullptr ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
 }
 #endif
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "settings/settings_file.h"
+#include "support/scoped_environment.h"
 #include "support/settings_writer.h"
 #include "support/thrown.h"
 
@@ -23,28 +23,6 @@ namespace ostconvert {
 namespace {
 
 namespace fx = ostconvert::fixture;
-
-// Sets (or with nullopt unsets) a variable for the test's length.
-class TVariable {
- public:
-  TVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~TVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(SettingsLocations, UserPlaceFromXdgConfigHomeElseHome) {
   struct TCase {
@@ -65,14 +43,14 @@ TEST(SettingsLocations, UserPlaceFromXdgConfigHomeElseHome) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.ConfigHome.value_or("(unset)") + " / " + c.Home.value_or("(unset)"));
-    TVariable configHome("XDG_CONFIG_HOME", c.ConfigHome), home("HOME", c.Home);
+    test::TScopedEnvironment configHome("XDG_CONFIG_HOME", c.ConfigHome), home("HOME", c.Home);
     EXPECT_EQ(os::SettingsFileLocations("ostconvert.conf", "/opt/prog", "/srv/sys"), c.Expected);
   }
 }
 
 TEST(SettingsLocations, TheFirstPlaceThatExistsIsRead) {
   fx::TempDir dir;
-  TVariable configHome("XDG_CONFIG_HOME", dir.File("xdg")), home("HOME", dir.File("home"));
+  test::TScopedEnvironment configHome("XDG_CONFIG_HOME", dir.File("xdg")), home("HOME", dir.File("home"));
   const std::vector<std::string> places =
       os::SettingsFileLocations("ostconvert.conf", dir.File("prog"), dir.File("etc"));
   const std::string user = dir.File("xdg/ostconvert/ostconvert.conf"), system = dir.File("etc/ostconvert.conf"),
@@ -106,7 +84,7 @@ TEST(SettingsLocations, TheFirstPlaceThatExistsIsRead) {
 
 TEST(SettingsLocations, NoFileAnywhereNamesEveryPlace) {
   fx::TempDir dir;
-  TVariable configHome("XDG_CONFIG_HOME", std::nullopt), home("HOME", dir.File("home"));
+  test::TScopedEnvironment configHome("XDG_CONFIG_HOME", std::nullopt), home("HOME", dir.File("home"));
   const std::vector<std::string> places =
       os::SettingsFileLocations("ostconvert.conf", dir.File("prog"), dir.File("etc"));
   EXPECT_EQ(test::FailureOf([&] { ChooseSettingsFile("", places); }),
@@ -123,7 +101,7 @@ TEST(SettingsLocations, NoFileAnywhereNamesEveryPlace) {
 // What the front ends call: the same places, with the build's machine folder.
 TEST(SettingsLocations, FrontEndsLookInTheBuildsPlaces) {
   fx::TempDir dir;
-  TVariable configHome("XDG_CONFIG_HOME", dir.File("xdg")), home("HOME", dir.File("home"));
+  test::TScopedEnvironment configHome("XDG_CONFIG_HOME", dir.File("xdg")), home("HOME", dir.File("home"));
   const std::string system = os::JoinPath(os::SystemSettingsFolder(), kSettingsFileName);
   if (os::PathExists(system)) GTEST_SKIP() << system << " is installed on this machine";
   EXPECT_EQ(test::FailureOf([&] { ChooseSettingsFile("", SettingsFilePlaces(dir.File("prog"))); }),

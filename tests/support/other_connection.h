@@ -3,12 +3,12 @@
 // the including test's build gives.
 #pragma once
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "support/engine_support.h"
+#include "support/scoped_environment.h"
 
 namespace ostconvert::test {
 
@@ -18,19 +18,13 @@ namespace ostconvert::test {
 class TOtherConnectionAt {
  public:
   TOtherConnectionAt(const std::string& function, const std::string& statement, int at, const std::string& db,
-                     const std::string& sql) {
-    setenv("OSTCONVERT_HOOK_CALL", function.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_STATEMENT", statement.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_AT", std::to_string(at).c_str(), 1);
-    setenv("OSTCONVERT_HOOK_DB", db.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_SQL", sql.c_str(), 1);
-    setenv("OSTCONVERT_HOOK_LOG", log_.File("hook.log").c_str(), 1);
-  }
-  ~TOtherConnectionAt() {
-    for (const char* name : {"OSTCONVERT_HOOK_CALL", "OSTCONVERT_HOOK_STATEMENT", "OSTCONVERT_HOOK_AT",
-                             "OSTCONVERT_HOOK_DB", "OSTCONVERT_HOOK_SQL", "OSTCONVERT_HOOK_LOG"})
-      unsetenv(name);
-  }
+                     const std::string& sql)
+      : hook_{{"OSTCONVERT_HOOK_CALL", function},
+              {"OSTCONVERT_HOOK_STATEMENT", statement},
+              {"OSTCONVERT_HOOK_AT", std::to_string(at)},
+              {"OSTCONVERT_HOOK_DB", db},
+              {"OSTCONVERT_HOOK_SQL", sql},
+              {"OSTCONVERT_HOOK_LOG", log_.File("hook.log")}} {}
   // "ok" once the statements were committed; otherwise what they failed with.
   std::string Log() const {
     std::ifstream in(log_.File("hook.log"));
@@ -41,6 +35,7 @@ class TOtherConnectionAt {
 
  private:
   fx::TempDir log_;
+  TScopedEnvironment hook_;  // after log_, whose file it names
 };
 
 inline std::unique_ptr<TConversionComponents> ComponentsOnTheFaultClient() {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "platform/os.h"
 #include "server_database.h"
+#include "support/scoped_environment.h"
 #include "support/settings_writer.h"
 #include "win32_support.h"
 
@@ -111,25 +111,6 @@ TResult RunCli(const std::vector<std::string>& args) {
   return r;
 }
 
-// Sets environment variables for the children to come; restores them at the end.
-class TEnvironment {
- public:
-  TEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, value] : values) {
-      char old[512];
-      const DWORD n = ::GetEnvironmentVariableA(name, old, sizeof old);
-      saved_.push_back({name, n > 0 && n < sizeof old ? std::optional<std::string>(old) : std::nullopt});
-      ::SetEnvironmentVariableA(name, value);
-    }
-  }
-  ~TEnvironment() {
-    for (const auto& [name, value] : saved_) ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The texts as they reach a file: windows-1251 with CR LF.
@@ -157,7 +138,7 @@ TEST(Cli, ConvertsALocalFileAndAServerName) {
       EXPECT_TRUE(Contains(refused.Err, "Form1.pFIBDatabase1:\r\n")) << refused.Err;
       EXPECT_FALSE(Contains(refused.Err, "wrongpass"));
     }
-    const TEnvironment credentials{{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "masterkey"}};
+    const ostconvert::test::TScopedEnvironment credentials{{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "masterkey"}};
     const TResult r = RunCli(args);
     EXPECT_EQ(r.ExitCode, 0u) << r.Err;
     EXPECT_EQ(r.Out, "");

@@ -1,100 +1,34 @@
-// The main window, driven as a user drives it (offscreen), against the real
-// Firebird engine. Message boxes are answered through the application's answer
-// seam in the user's place.
+// The window, TForm1 (qt/Unit1.*), driven as a user drives it (offscreen),
+// against the real Firebird engine: its form as described and as Unit1.ui says,
+// its states, Start and its counters, the settings read at each Start, and
+// closing during a run. Message boxes are answered through the application's
+// answer seam in the user's place.
 //
 // With --screenshot FILE (under a real display) it shows the window after a
 // conversion and saves what the screen shows of it.
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QClipboard>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
-#include <QUrl>
 #include <QXmlStreamReader>
 #include <QtTest>
-#include <cstdlib>
-#include <functional>
-#include <memory>
 
 #include "fixture.h"
-#include "platform/errors.h"
-#include "qt/Unit1.h"
-#include "qt/application.h"
-#include "window/error_display.h"
+#include "support/scoped_environment.h"
 #include "window/form1.h"
+#include "window_support.h"
 
 using namespace ostconvert;
 namespace fx = ostconvert::fixture;
 
 namespace {
-
-QString BuildDir() { return qEnvironmentVariable("OSTCONVERT_BUILD_DIR", QStringLiteral(".")); }
-
-std::unique_ptr<TForm1> NewForm(TShowCommand command = TShowCommand::Normal) {
-  auto form = std::make_unique<TForm1>(BuildDir() + QStringLiteral("/ostconvert.conf"), BuildDir());
-  form->ShowWithCommand(command);
-  return form;
-}
-
-// What the next modal message box showed; it is answered with OK.
-struct SeenBox {
-  bool shown = false;
-  QString title, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QList<QMessageBox::StandardButton> buttons;
-};
-
-// Answers the program's next message box in the user's place, for as long as it lives.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    TApplication::Instance()->SetMessageBoxAnswer([this](const QMessageBox& box) {
-      // One press of Start shows one box at most.
-      if (seen_.shown) {
-        QTest::qFail(qPrintable(QStringLiteral("a second message box: ") + box.text()), __FILE__, __LINE__);
-        return QMessageBox::Ok;
-      }
-      seen_.shown = true;
-      seen_.title = box.windowTitle();
-      seen_.text = box.text();
-      seen_.icon = box.icon();
-      for (QAbstractButton* b : box.buttons()) seen_.buttons << box.standardButton(b);
-      return QMessageBox::Ok;
-    });
-  }
-  ~BoxAnswerer() { TApplication::Instance()->SetMessageBoxAnswer(nullptr); }
-  BoxAnswerer(const BoxAnswerer&) = delete;
-  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-  const SeenBox& Seen() const { return seen_; }
-
- private:
-  SeenBox seen_;
-};
-
-SeenBox PressStart(TForm1& form) {
-  BoxAnswerer answerer;
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
-  return answerer.Seen();
-}
-
-void MakeFile(const QString& path, const QByteArray& content = QByteArray()) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
 
 // A database with one row for each pass and one that neither touches.
 void MakeSampleDatabase(const std::string& path) {
@@ -109,16 +43,6 @@ void ExpectSampleConverted(const std::string& path) {
   QCOMPARE(fx::XmldscOf(path, "2").value_or("NULL"), std::string("<url>b</url>"));
   QCOMPARE(fx::XmldscOf(path, "3").value_or("NULL"), std::string("untouched"));
 }
-
-// Throws from its event handler, as a failing handler of ours would.
-class ThrowingObject : public QObject {
- public:
-  std::function<void()> thrower;
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::User) thrower();
-    return QObject::event(e);
-  }
-};
 
 // The Qt class that stands for a class of the form description.
 const char* QtClass(TControlClass kind) {
@@ -200,7 +124,7 @@ QString TextOf(QWidget* w) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class Unit1Test : public QObject {
   Q_OBJECT
 
  private slots:
@@ -358,12 +282,6 @@ class WindowTest : public QObject {
     QCOMPARE(form->focusWidget(), form->Button1);  // and Start keeps the focus
   }
 
-  void applicationTitleFromProgramName() {
-    // This program's file is WindowTest.offscreen: cut at the full stop, the
-    // letters after the first in lower case.
-    QCOMPARE(TApplication::Instance()->Title(), QStringLiteral("Windowtest"));
-  }
-
   void missingFileBox_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -390,183 +308,6 @@ class WindowTest : public QObject {
     QCOMPARE(form->Label5->text(), QStringLiteral("0 / 0"));
     QCOMPARE(form->Label6->text(), QStringLiteral("0 / 0"));
     QVERIFY(form->Button1->isEnabled());
-  }
-
-  void pasteKeepsTheFirstLine_data() {
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("LF") << QString() << QStringLiteral("/data/a.fdb\n/data/b.fdb") << QStringLiteral("/data/a.fdb");
-    QTest::newRow("CR LF") << QString() << QStringLiteral("/data/a.fdb\r\nsecond\r\n") << QStringLiteral("/data/a.fdb");
-    QTest::newRow("into text") << QStringLiteral("/x/") << QStringLiteral("a.fdb\rrest") << QStringLiteral("/x/a.fdb");
-    QTest::newRow("one line") << QString() << QStringLiteral("/data/a b.fdb") << QStringLiteral("/data/a b.fdb");
-  }
-  void pasteKeepsTheFirstLine() {
-    QFETCH(QString, before);
-    QFETCH(QString, clipboard);
-    QFETCH(QString, after);
-    auto form = NewForm();
-    TJvFilenameEdit* edit = form->JvFilenameEdit1;
-    edit->setText(before);
-    edit->setFocus();
-    edit->end(false);
-    QGuiApplication::clipboard()->setText(clipboard);
-    QTest::keySequence(edit, QKeySequence::Paste);
-    QCOMPARE(edit->text(), after);
-  }
-
-  // The suggestion popup lies over Start: once the text names the one file it
-  // suggests, it closes, so that a click reaches Start.
-  void suggestionsCloseWhenTheFileIsNamed() {
-    QTemporaryDir dir;
-    MakeFile(dir.filePath(QStringLiteral("base.fdb")));
-    MakeFile(dir.filePath(QStringLiteral("notes.txt")));
-    QDir().mkdir(dir.filePath(QStringLiteral("based")));
-    auto form = NewForm();
-    TJvFilenameEdit* edit = form->JvFilenameEdit1;
-    QAbstractItemView* popup = edit->completer()->popup();
-    edit->setFocus();
-    // The file system model reads a folder in the background; a user types
-    // slower than it reads.
-    auto* model = qobject_cast<QFileSystemModel*>(edit->completer()->model());
-    const QModelIndex folder = model->index(dir.path());
-    model->fetchMore(folder);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(folder), 3, 5000);
-    QTest::keyClicks(edit, dir.filePath(QStringLiteral("bas")));
-    // Two suggestions (the file and the folder): the popup stays.
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && edit->completer()->completionCount() == 2, 5000);
-    // One suggestion that the text does not name yet: the popup stays.
-    QTest::keyClicks(edit, QStringLiteral("e."));
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && edit->completer()->completionCount() == 1, 5000);
-    QTest::keyClicks(edit, QStringLiteral("fdb"));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 5000);
-    QTest::qWait(200);  // the file system model may report again: the popup stays closed
-    QVERIFY(!popup->isVisible());
-    QCOMPARE(edit->text(), dir.filePath(QStringLiteral("base.fdb")));
-  }
-
-  void dropTakesTheFirstFile_data() {
-    QTest::addColumn<QStringList>("dropped");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("two files, first with a blank")
-        << QStringList{"/data/my base.fdb", "/data/other.fdb"} << QStringLiteral("\"/data/my base.fdb\"");
-    QTest::newRow("two files") << QStringList{"/data/a.fdb", "/data/my b.fdb"} << QStringLiteral("/data/a.fdb");
-    QTest::newRow("a folder") << QStringList{"/data/folder"} << QStringLiteral("/data/folder");
-  }
-  void dropTakesTheFirstFile() {
-    QFETCH(QStringList, dropped);
-    QFETCH(QString, after);
-    auto form = NewForm();
-    TJvFilenameEdit* edit = form->JvFilenameEdit1;
-    edit->setText(QStringLiteral("old text"));
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : dropped) urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    const QPointF at(10, 10);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &drop);
-    QCOMPARE(edit->text(), after);
-
-    // Plain text is no file from the shell: refused, the text stays.
-    QMimeData plain;
-    plain.setText(QStringLiteral("dragged text"));
-    QDragEnterEvent plainEnter(at.toPoint(), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &plainEnter);
-    QVERIFY(!plainEnter.isAccepted());
-  }
-
-  void dialogChoiceWithBlank() {
-    fx::TempDir dir;
-    const QString root = QString::fromStdString(dir.Path());
-    const QString folder = root + QStringLiteral("/with blank");
-    QVERIFY(QDir().mkpath(folder));
-    const QString chosen = folder + QStringLiteral("/base.fdb");
-    MakeFile(chosen);
-    auto form = NewForm();
-    TJvFilenameEdit* edit = form->JvFilenameEdit1;
-    TOpenDialog* dialog = edit->fileDialog();
-    const QStringList types = DialogNameFilters(edit->Filter());
-    QCOMPARE(types, (QStringList{"Ostrello base (*.fdb) (*.fdb)", "All files (*.*) (*)"}));
-
-    // Alt+Down with an empty field: the dialog's own folder, the first type entry.
-    dialog->setNextFileName(chosen, types[1]);
-    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
-    QCOMPARE(dialog->LastOffer().Title, QStringLiteral("Укажите файл с базой Ostrello"));
-    QCOMPARE(dialog->LastOffer().NameFilters, types);
-    QCOMPARE(dialog->LastOffer().Directory, QString());
-    QCOMPARE(dialog->LastOffer().SelectedFilter, QString());
-    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
-    QCOMPARE(edit->FileName(), chosen);  // what a run is given
-    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(edit));
-
-    // The button, cancelled: the chosen file's folder and type entry are offered
-    // again and the field stays as it was.
-    dialog->setNextFileName(QString());
-    edit->BrowseButton()->click();
-    QCOMPARE(QDir::cleanPath(dialog->LastOffer().Directory), folder);
-    QCOMPARE(dialog->LastOffer().FileName, chosen);
-    QCOMPARE(dialog->LastOffer().SelectedFilter, types[1]);
-    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
-
-    // A name in another existing folder moves the dialog there.
-    edit->setText(root + QStringLiteral("/other.fdb"));
-    dialog->setNextFileName(root + QStringLiteral("/plain.fdb"));
-    edit->BrowseButton()->click();
-    QCOMPARE(QDir::cleanPath(dialog->LastOffer().Directory), root);
-    QCOMPARE(dialog->LastOffer().FileName, root + QStringLiteral("/other.fdb"));
-    QCOMPARE(edit->text(), root + QStringLiteral("/plain.fdb"));  // no blank: no quotes
-  }
-
-  void theRealDialogGetsTheOffer() {
-    fx::TempDir dir;
-    const QString root = QString::fromStdString(dir.Path());
-    const QString existing = root + QStringLiteral("/base.fdb");
-    MakeFile(existing);
-    auto form = NewForm();
-    TJvFilenameEdit* edit = form->JvFilenameEdit1;
-    edit->setText(existing);
-    struct Seen {
-      QString title, directory, filter;
-      QStringList filters, selected;
-    };
-    QList<Seen> seen;
-    const QString chosen = root + QStringLiteral("/with blank.fdb");
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      timer.stop();
-      seen << Seen{dialog->windowTitle(), dialog->directory().absolutePath(), dialog->selectedNameFilter(),
-                   dialog->nameFilters(), dialog->selectedFiles()};
-      if (seen.size() == 1) {
-        dialog->selectNameFilter(dialog->nameFilters()[1]);
-        dialog->selectFile(chosen);                   // a name that need not exist yet
-        QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
-      } else {
-        dialog->reject();
-      }
-    });
-    timer.start(5);
-    edit->BrowseButton()->click();
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].title, QStringLiteral("Укажите файл с базой Ostrello"));
-    QCOMPARE(seen[0].directory, root);
-    QCOMPARE(seen[0].filters, DialogNameFilters(edit->Filter()));
-    QCOMPARE(seen[0].filter, QStringLiteral("Ostrello base (*.fdb)"));  // the description alone, as written
-    QCOMPARE(seen[0].selected, QStringList{existing});
-    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));
-
-    // Opened again: the folder of the path in the field, the remembered type entry.
-    timer.start(5);
-    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
-    QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[1].directory, root);
-    QCOMPARE(seen[1].filter, QStringLiteral("All files (*.*)"));
-    QCOMPARE(edit->text(), QLatin1Char('"') + chosen + QLatin1Char('"'));  // cancelled: as it was
   }
 
   void conversionThroughStart() {
@@ -596,53 +337,6 @@ class WindowTest : public QObject {
     QVERIFY(!PressStart(*form).shown);
     QCOMPARE(form->Label1->text(), QStringLiteral("Готово"));
     QCOMPARE(form->Label5->text(), QStringLiteral("1 / 1"));
-  }
-
-  void failureReachesTheDefaultDisplay() {
-    fx::TempDir dir;
-    const QString path = QString::fromStdString(dir.File("not-a-database.fdb"));
-    MakeFile(path, "this file is no Firebird database\n");
-    auto form = NewForm();
-    form->JvFilenameEdit1->setText(path);
-    const SeenBox box = PressStart(*form);
-    QVERIFY(box.shown);
-    QCOMPARE(box.title, TApplication::Instance()->Title());
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-    QVERIFY2(box.text.startsWith(QStringLiteral("Form1.pFIBDatabase1:\n")), qPrintable(box.text));
-    QVERIFY2(box.text.contains(path), qPrintable(box.text));
-    QVERIFY(!box.text.contains(QLatin1Char('\r')));
-    QCOMPARE(form->Label1->text(), QStringLiteral("Работаем"));
-    // The window goes on: Start works again.
-    QVERIFY(form->Button1->isEnabled());
-    QVERIFY(PressStart(*form).shown);
-  }
-
-  // The rows-left box in Russian, though the test runs under C.UTF-8: each
-  // shared id once, with how many rows share it and how to find them.
-  void rowsLeftBoxSpeaksRussian() {
-    QCOMPARE(qgetenv("LC_ALL"), QByteArray("C.UTF-8"));
-    fx::TempDir dir;
-    const std::string path = dir.File("base.fdb");
-    fx::CreateDbtable(path);
-    for (const char* text : {"<urlsub>a</urlsub>", "<urlsub>b</urlsub>"}) fx::InsertRow(path, std::string("7"), text);
-    auto form = NewForm();
-    form->JvFilenameEdit1->setText(QString::fromStdString(path));
-    const SeenBox box = PressStart(*form);
-    QVERIFY(box.shown);
-    QCOMPARE(box.text, QStringLiteral("2 выбранные строки оставлены как были, так как их нельзя безопасно записать "
-                                      "обратно; все остальные строки записаны:\n"
-                                      "id 7: этот id у 2 строк.\n"
-                                      "Строки с общим id: найдите их запросом select id, count(*) from dbtable group "
-                                      "by id having count(*) > 1, дайте каждой свой id, затем запустите конвертацию "
-                                      "снова.\n"));
-  }
-
-  // Qt's own texts (the file dialog's, the boxes' buttons) come from its Russian translation.
-  void qtsOwnTextsAreRussian() {
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
-    QVERIFY2(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"),
-             qPrintable(QCoreApplication::translate("QFileDialog", "Look in:")));
   }
 
   // A six-digit count is shown whole: the counter grows to its text, over its
@@ -702,13 +396,7 @@ class WindowTest : public QObject {
     fx::TempDir dir;
     const std::string path = dir.File("base.fdb");
     MakeSampleDatabase(path);
-    // The variable is put back however the test ends.
-    struct TRestore {
-      QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-      bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-      ~TRestore() { wasSet ? qputenv("XDG_CONFIG_HOME", previous) : qunsetenv("XDG_CONFIG_HOME"); }
-    } restore;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("xdg")));
+    const test::TScopedEnvironment xdg("XDG_CONFIG_HOME", dir.File("xdg"));
     QVERIFY(QDir().mkpath(QString::fromStdString(dir.File("xdg/ostconvert"))));
     const QString settings = QString::fromStdString(dir.File("xdg/ostconvert/ostconvert.conf"));
     QFile file(settings);
@@ -730,34 +418,6 @@ class WindowTest : public QObject {
     const SeenBox second = PressStart(form);
     QVERIFY2(!second.shown, qPrintable(second.text));
     ExpectSampleConverted(path);
-  }
-
-  void handlerFailureReachesTheDefaultDisplay_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("shown");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Exception") << 0 << true << QStringLiteral("Thrown by a handler.");
-    QTest::newRow("std::exception") << 1 << true << QStringLiteral("Out of range!");
-    QTest::newRow("EAbort: silent") << 2 << false << QString();
-    QTest::newRow("not an exception") << 3 << true << QStringLiteral("Unknown error.");
-  }
-  void handlerFailureReachesTheDefaultDisplay() {
-    QFETCH(int, kind);
-    QFETCH(bool, shown);
-    QFETCH(QString, text);
-    ThrowingObject object;
-    object.thrower = [kind] {
-      if (kind == 0) throw Exception("Thrown by a handler");
-      if (kind == 1) throw std::out_of_range("Out of range!");
-      if (kind == 3) throw 42;
-      throw EAbort();
-    };
-    BoxAnswerer answerer;
-    QEvent event(QEvent::User);
-    QApplication::sendEvent(&object, &event);  // returns: the program goes on
-    QCOMPARE(answerer.Seen().shown, shown);
-    QCOMPARE(answerer.Seen().text, text);
-    if (shown) QCOMPARE(answerer.Seen().title, TApplication::Instance()->Title());
   }
 
   void closingDuringARun() {
@@ -801,16 +461,12 @@ int Screenshot(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window reads our catalogue from the build folder, as the program there does.
-  const char* build = std::getenv("OSTCONVERT_BUILD_DIR");
-  TApplication application(argc, argv, QString::fromUtf8(build != nullptr ? build : ".") + QStringLiteral("/locale"));
+  TTestApplication application(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
   const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
   if (at >= 0 && at + 1 < arguments.size()) return Screenshot(arguments[at + 1]);
-  // The tests close windows; the application must not end with them.
-  application.setQuitOnLastWindowClosed(false);
-  WindowTest test;
+  Unit1Test test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "window_test.moc"
+#include "unit1_test.moc"
