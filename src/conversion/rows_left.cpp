@@ -50,8 +50,15 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
       if (list.Named.size() < kRowsNamed) sharedIdsNamed_.push_back(id);
     }
   }
+  std::string line = outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row);
+  // A row that both passes select is named once (rows without an id are each
+  // another row).
+  if (!row.IdNull && std::find(list.Named.begin(), list.Named.end(), line) != list.Named.end()) {
+    ++list.Covered;
+    return;
+  }
   if (list.Named.size() < kRowsNamed) {
-    list.Named.push_back(outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row));
+    list.Named.push_back(std::move(line));
     ++list.Covered;
   }
 }

@@ -31,8 +31,9 @@ struct TRowOutcome {
   static TRowOutcome SharedBy(long rows);
 };
 
-// The rows of a run (or a check) that were gone or left, in order, counted, and
-// the first ten of each kind named by id; an id that several left rows share is
+// The rows of a run (or a check) that were gone, left or held, in order, counted
+// (once per pass that selected them), and the first ten of each kind named by
+// id; an id that several left rows share, or a row that both passes left, is
 // named once. The message ends with what to do for each cause that was met.
 class TRowsLeft {
  public:

@@ -64,6 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{0, 1, GoneHead(1) + Lines(1, 1, "")}, TCase{0, 2, GoneHead(2) + Lines(1, 2, "")},
         TCase{1, 12, kLeftHead1 + Lines(1, 1, ": shared") + GoneHead(12) + Lines(2, 11, "") + "and 2 more rows.\r\n"}));
 
+// A row that both passes select and neither writes (held all the run, or with a
+// text that cannot be read) is counted for each pass and named once.
+TEST(RowsLeft, ARowOfBothPassesIsNamedOnce) {
+  TRowsLeft rows;
+  for (int pass = 0; pass < 2; ++pass) {
+    rows.Add(Row("2"), TRowOutcome{TRowOutcome::Held, {}});
+    rows.Add(Row("3"), TRowOutcome::LeftBecause("its text cannot be read"));
+  }
+  EXPECT_EQ(rows.Count(), 4);
+  EXPECT_EQ(rows.Message(), LeftHead(2) + "id 3: its text cannot be read.\r\n" +
+                                "2 selected rows were left as they were, since other connections held them (changes "
+                                "not yet committed) until their pass ended; a new run converts them once the product "
+                                "lets them go:\r\nid 2.\r\n");
+}
+
 TEST(RowsLeft, NullIdAndTheCheckTense) {
   TRowsLeft rows;
   TSelectedRow nullId;

@@ -202,7 +202,9 @@ TEST(Groups, StopIsHonouredBetweenGroups) {
 class ViewAsDbtable : public ::testing::TestWithParam<std::tuple<bool, TRoad>> {};
 
 TEST_P(ViewAsDbtable, Converts) {
-  const auto [throughServer, road] = GetParam();
+  // Not a structured binding: the lambda below captures it, and clang 14 captures no binding.
+  const bool throughServer = std::get<0>(GetParam());
+  const TRoad road = std::get<1>(GetParam());
   if (throughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
