@@ -203,15 +203,15 @@ long CountRows(TpFIBQuery& read, const TSelectedRow& row, const std::string& fin
 TRowOutcome TFound::Outcome() const {
   switch (Kind) {
     case Gone:
-      return {TRowOutcome::Gone};
+      return {TRowOutcome::Gone, {}};
     case Held:
-      return {TRowOutcome::Held};
+      return {TRowOutcome::Held, {}};
     case Left:
       return Why;
     case Found:
       break;
   }
-  return {TRowOutcome::Written};
+  return {TRowOutcome::Written, {}};
 }
 
 // The row's read, chosen once, with pFIBQuery3 in pFIBTransaction2: a short BLOB
@@ -303,13 +303,13 @@ TRowOutcome TWriteBack::WriteOne(const TConversionPass& pass, const TSelectedRow
       if (changed != 1) {
         transaction.Rollback();
         if (changed > 1) return TRowOutcome::SharedBy(changed);
-        if (!view_) return {TRowOutcome::Gone};
+        if (!view_) return {TRowOutcome::Gone, {}};
         if (reads == kMostReads) return ChangedEachTime();
         continue;  // changed or gone: the next read tells
       }
     }
     transaction.Commit();
-    return {TRowOutcome::Written};
+    return {TRowOutcome::Written, {}};
   }
 }
 
@@ -630,7 +630,7 @@ class TGroupedPass {
         if (++p.Reads < kMostReads) return again_.push_back(p);
         return Finish(p.Row, ChangedEachTime());
       case TGroupOutcome::Held:
-        if (lastTry_) return Finish(p.Row, {TRowOutcome::Held});
+        if (lastTry_) return Finish(p.Row, {TRowOutcome::Held, {}});
         return held_.push_back(p);
       case TGroupOutcome::Failed: {
         // The one-by-one road gives the failure its own message, or writes it.
