@@ -120,6 +120,14 @@ bool GroupsNeeded(TConversionComponents& c) {
   return shorter;
 }
 
+// The groups' statements, prepared; none where the engine refuses them.
+std::unique_ptr<TRowGroups> PreparedGroups(TConversionComponents& c) {
+  auto groups =
+      std::make_unique<TRowGroups>(c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
+  if (!groups->Prepare()) groups.reset();
+  return groups;
+}
+
 }  // namespace
 
 TWriteBack::TWriteBack(TConversionComponents& c, TUse use) : c_(c) {
@@ -137,11 +145,7 @@ TWriteBack::TWriteBack(TConversionComponents& c, TUse use) : c_(c) {
   view_ = CountIsNotZero(c, DbtableIsViewSql);
   // The groups' read says why a view that cannot give its rows' record
   // versions is refused, by the check as by the run.
-  if (view_) {
-    groups_ = std::make_unique<TRowGroups>(
-        c, c.RowsPerGroup > 0 ? std::min(c.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
-    if (!groups_->Prepare()) groups_.reset();
-  }
+  if (view_) groups_ = PreparedGroups(c);
   // Where the run takes groups for a text column described shorter than its
   // texts, it reads them as their stored bytes; so does the check.
   storedBytes_ = use == Check && GroupsNeeded(c);
@@ -168,9 +172,7 @@ void TWriteBack::ChooseRoad() {
     return;
   }
   if (groups_ || view_) return;  // a view's were prepared (or refused) before the first row
-  groups_ = std::make_unique<TRowGroups>(
-      c_, c_.RowsPerGroup > 0 ? std::min(c_.RowsPerGroup, kMaxRowsPerGroup) : kRowsPerGroup);
-  if (!groups_->Prepare()) groups_.reset();
+  groups_ = PreparedGroups(c_);
 }
 
 // ---- 1. a row found again ----------------------------------------------------------
