@@ -21,6 +21,7 @@ TConversionCheck CheckConversion(const std::string& databaseName, TConversionCom
     for (const TConversionPass& pass : ConversionPasses()) {
       const TSelectedRows rows = ReadSelection(c, pass, nullptr, stopIfAsked);
       const TRowsChecked checked = writeBack.CheckPass(pass, rows, check.Left, stopIfAsked);
+      check.Left.EndPass();
       check.Passes.push_back({pass.CounterLabel, rows.Count(), checked.WouldChange, checked.NotWritten});
     }
     c.pFIBTransaction1.Rollback();

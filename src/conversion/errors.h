@@ -28,7 +28,7 @@ class ERunInProgress : public Exception {
 class ERowsLeft : public Exception {
  public:
   ERowsLeft(const std::string& message, int count) : Exception(message), Count(count) {}
-  int Count;  // selected rows left or gone, over both passes
+  int Count;  // selected rows left, held or gone, each once over both passes
 };
 
 // The selection could not be read to its end: nothing of its pass is written.

@@ -37,6 +37,12 @@ TRowOutcome TRowOutcome::SharedBy(long rows) {
 void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
   if (outcome.Kind == TRowOutcome::Written) return;
   TList& list = outcome.Kind == TRowOutcome::Left ? left_ : outcome.Kind == TRowOutcome::Held ? held_ : gone_;
+  // Rows without an id are each another row.
+  if (!row.IdNull) {
+    const std::string id(row.Id);
+    const auto earlier = list.EarlierPasses.find(id);
+    if (++list.ThisPass[id] <= (earlier == list.EarlierPasses.end() ? 0 : earlier->second)) return;
+  }
   ++list.Count;
   if (outcome.Kind == TRowOutcome::Left) {
     if (outcome.Cause == TRowOutcome::SharedId) {
@@ -51,8 +57,7 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
     }
   }
   std::string line = outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row);
-  // A row that both passes select is named once (rows without an id are each
-  // another row).
+  // Rows of one id that a pass holds or finds gone are named once.
   if (!row.IdNull && std::find(list.Named.begin(), list.Named.end(), line) != list.Named.end()) {
     ++list.Covered;
     return;
@@ -60,6 +65,13 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
   if (list.Named.size() < kRowsNamed) {
     list.Named.push_back(std::move(line));
     ++list.Covered;
+  }
+}
+
+void TRowsLeft::EndPass() {
+  for (TList* list : {&left_, &gone_, &held_}) {
+    for (const auto& [id, rows] : list->ThisPass) list->EarlierPasses[id] = std::max(list->EarlierPasses[id], rows);
+    list->ThisPass.clear();
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/selection.h"
@@ -32,12 +33,15 @@ struct TRowOutcome {
 };
 
 // The rows of a run (or a check) that were gone, left or held, in order, counted
-// (once per pass that selected them), and the first ten of each kind named by
-// id; an id that several left rows share, or a row that both passes left, is
-// named once. The message ends with what to do for each cause that was met.
+// once each (a row that both passes left, once), and the first ten of each kind
+// named by id; an id that several left rows share is named once. The message ends with what to do for each cause that
+// was met.
 class TRowsLeft {
  public:
   void Add(const TSelectedRow& row, const TRowOutcome& outcome);  // a Written outcome is ignored
+  // After each pass: a row that a later pass leaves again (the same id, the same
+  // kind) is that row once more, neither counted nor named again.
+  void EndPass();
   int Count() const { return left_.Count + gone_.Count + held_.Count; }
   int LeftCount() const { return left_.Count; }
   int HeldCount() const { return held_.Count; }
@@ -53,6 +57,8 @@ class TRowsLeft {
     int Count = 0;
     int Covered = 0;  // rows that the named lines stand for
     std::vector<std::string> Named;
+    // The rows counted per id: the most that any earlier pass left, and this pass.
+    std::unordered_map<std::string, int> EarlierPasses, ThisPass;
   };
   TList left_, gone_, held_;
   std::vector<std::string> sharedIdsNamed_;

@@ -38,6 +38,7 @@ void RunPass(TConversionComponents& c, TWriteBack& writeBack, const TConversionP
       });
   // 2. The rows, one transaction each, counted whatever became of them.
   writeBack.WritePass(pass, rows, left, window);
+  left.EndPass();
 }
 
 // The run itself, on a name that goes to the client as it is.

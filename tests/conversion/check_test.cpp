@@ -158,23 +158,27 @@ TEST(CheckTakesTheRunsRoad, ReadOnlyDatabaseOnTheCommandLine) {
 
 // A row that another connection holds with a change not yet committed is one
 // the run would leave and name: the check counts it as not written and names
-// it, and counts the others, instead of failing at it.
+// it, and counts the others, instead of failing at it. Row 2 holds both tag
+// forms: each pass counts it as not written, and it is named as one row.
 TEST(CheckTakesTheRunsRoad, HeldRowIsNamedAsTheRunWouldLeaveIt) {
   if (!fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = dir.File("db.fdb");
   CreateThreeRowDbtable(file);
   fx::Hold other(fx::ServerName(file));
-  other.Execute("update dbtable set xmldsc = '<urlsub>held</urlsub>' where id = 3");
+  other.Execute("update dbtable set xmldsc = '<urlsub>held</urlsub>' where id = 2");
   auto c = MakeComponents();
   const TConversionCheck check = CheckConversion(fx::ServerName(file), *c);
   ASSERT_EQ(check.Passes.size(), 2U);
   EXPECT_EQ(check.Passes[0].Selected, 3);
   EXPECT_EQ(check.Passes[0].WouldChange, 2);
   EXPECT_EQ(check.Passes[0].NotWritten, 1);
+  EXPECT_EQ(check.Passes[1].Selected, 1);
+  EXPECT_EQ(check.Passes[1].WouldChange, 0);
+  EXPECT_EQ(check.Passes[1].NotWritten, 1);
   EXPECT_EQ(check.Left.Message(TRowsLeft::WouldBe),
             "1 selected row is held by another connection (a change not yet committed); a run would leave it as it "
-            "is until the product lets it go:\r\nid 3.\r\n");
+            "is until the product lets it go:\r\nid 2.\r\n");
   ExpectAllEnded(*c);
   other.Rollback();
 }

@@ -64,19 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{0, 1, GoneHead(1) + Lines(1, 1, "")}, TCase{0, 2, GoneHead(2) + Lines(1, 2, "")},
         TCase{1, 12, kLeftHead1 + Lines(1, 1, ": shared") + GoneHead(12) + Lines(2, 11, "") + "and 2 more rows.\r\n"}));
 
-// A row that both passes select and neither writes (held all the run, or with a
-// text that cannot be read) is counted for each pass and named once.
-TEST(RowsLeft, ARowOfBothPassesIsNamedOnce) {
+// A row that both passes select and neither writes (held all the run, with a
+// text that cannot be read, or sharing its id) is one row of the database: it is
+// counted and named once, as each row of a shared id is.
+TEST(RowsLeft, ARowOfBothPassesIsCountedAndNamedOnce) {
   TRowsLeft rows;
   for (int pass = 0; pass < 2; ++pass) {
     rows.Add(Row("2"), TRowOutcome{TRowOutcome::Held, {}});
     rows.Add(Row("3"), TRowOutcome::LeftBecause("its text cannot be read"));
+    rows.Add(Row("7"), TRowOutcome::SharedBy(2));
+    rows.Add(Row("7"), TRowOutcome::SharedBy(2));
+    // Of the two rows of id 8, only the second pass selects both.
+    for (int row = 0; row <= pass; ++row) rows.Add(Row("8"), TRowOutcome::SharedBy(2));
+    rows.EndPass();
   }
-  EXPECT_EQ(rows.Count(), 4);
-  EXPECT_EQ(rows.Message(), LeftHead(2) + "id 3: its text cannot be read.\r\n" +
-                                "2 selected rows were left as they were, since other connections held them (changes "
-                                "not yet committed) until their pass ended; a new run converts them once the product "
-                                "lets them go:\r\nid 2.\r\n");
+  EXPECT_EQ(rows.Count(), 6);
+  EXPECT_EQ(rows.Message(), LeftHead(5) +
+                                "id 3: its text cannot be read.\r\n"
+                                "id 7: the id is shared by 2 rows.\r\n"
+                                "id 8: the id is shared by 2 rows.\r\n"
+                                "Rows that share an id: find them with select id, count(*) from dbtable group by id "
+                                "having count(*) > 1, give each of them an id of its own, then run the conversion "
+                                "again.\r\n"
+                                "1 selected row was left as it was, since another connection held it (a change not "
+                                "yet committed) until its pass ended; a new run converts it once the product lets it "
+                                "go:\r\nid 2.\r\n");
 }
 
 TEST(RowsLeft, NullIdAndTheCheckTense) {

@@ -180,7 +180,8 @@ TEST(RunFailure, DatabaseWithoutDbtable) {
 // the no-wait read (one by one) or the guarded update (in groups) meets its lock
 // at once; the other rows are converted, row 3 is tried again once they are
 // done, then left as it is and named with what to do; the run does not end
-// "Готово", and once the lock is gone the next run converts it.
+// "Готово", and once the lock is gone the next run converts it. Row 3 holds both
+// tag forms, so both passes leave it: it is still one row, counted and named once.
 struct THeldRoad {
   const char* Name;
   bool ThroughServer;
@@ -201,6 +202,7 @@ TEST_P(RowHeld, ByAnotherAttachmentIsLeftAndNamedAndTheOthersConverted) {
   if (t.ThroughServer && !fx::ServerTestsEnabled()) GTEST_SKIP() << "set OSTCONVERT_TEST_SERVER=1";
   fx::TempDir dir;
   const std::string file = DbWithRows(dir, 5);
+  fx::Execute(file, {"update dbtable set xmldsc = '<urlsub>3</urlsub> <url   >3</url   >' where id = 3"});
   const std::string db = DatabaseName(file, t.ThroughServer);
   auto c = MakeComponents();
   TRecordedWindow window;
@@ -222,7 +224,7 @@ TEST_P(RowHeld, ByAnotherAttachmentIsLeftAndNamedAndTheOthersConverted) {
   EXPECT_EQ(fx::Rows(file, "select id, xmldsc from dbtable order by id"),
             (std::vector<fx::Row>{{"1", "<url>1</url>"},
                                   {"2", "<url>2</url>"},
-                                  {"3", "<urlsub>3</urlsub>"},
+                                  {"3", "<urlsub>3</urlsub> <url   >3</url   >"},
                                   {"4", "<url>4</url>"},
                                   {"5", "<url>5</url>"}}));
   TRecordedWindow next;
