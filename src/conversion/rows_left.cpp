@@ -57,7 +57,7 @@ void TRowsLeft::Add(const TSelectedRow& row, const TRowOutcome& outcome) {
     }
   }
   std::string line = outcome.Kind == TRowOutcome::Left ? RowName(row) + ": " + outcome.Reason : RowName(row);
-  // Rows of one id that a pass holds or finds gone are named once.
+  // Rows of one id in one pass (a shared id held or gone) are named once.
   if (!row.IdNull && std::find(list.Named.begin(), list.Named.end(), line) != list.Named.end()) {
     ++list.Covered;
     return;

@@ -34,8 +34,8 @@ struct TRowOutcome {
 
 // The rows of a run (or a check) that were gone, left or held, in order, counted
 // once each (a row that both passes left, once), and the first ten of each kind
-// named by id; an id that several left rows share is named once. The message ends with what to do for each cause that
-// was met.
+// named by id; an id that several left rows share is named once. The message
+// ends with what to do for each cause that was met.
 class TRowsLeft {
  public:
   void Add(const TSelectedRow& row, const TRowOutcome& outcome);  // a Written outcome is ignored
